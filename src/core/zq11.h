@@ -1,0 +1,79 @@
+// Program-wide variables of Quazel: the one flat set of state every routine reads and writes.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/classic_gdi.h"
+
+// Largest computation size the GUI accepts in either direction; the row buffer and the
+// file buffer hold a row of this width.
+constexpr int ZQ_MAX_SIZE = 8192;
+constexpr unsigned ROW_BUFFER_BYTES = ZQ_MAX_SIZE * 4;
+constexpr unsigned FILE_BUFFER_BYTES = ZQ_MAX_SIZE;
+constexpr unsigned SYSINFO_BYTES = 256;
+
+// File names and text buffers.
+extern char szAppName[];
+extern char waitCursorName[];
+extern char szFileBmp[32];
+extern char szDirectorySpec[32];
+extern char szFileSpec[32];
+extern char szName[96];
+extern char szDirectoryName[96];
+extern char szFileName[96];
+extern char szBuffer[80];
+extern char szDefExt[5];
+extern char buf[30];
+
+// Blocks, pointers and handles.
+extern RECT *lpRect;
+extern char *lpSysinfo;
+extern BYTE *LPof;
+extern BYTE *LPbmpbuffer;
+extern BYTE *LPBits;
+extern BITMAPFILEHEADER *LPbmpheader;
+extern BITMAPINFO *LPbmi;
+extern BYTE *LPBitspal;
+extern BITMAPINFO *LPbmipal;
+extern HBITMAP hBitmap;
+extern HPALETTE hpalettepal;
+extern HPALETTE hpalette;
+extern LOGPALETTE *Palettepal, *Palettebak;
+extern LOGPALETTE *Palette256, *Palette16;
+extern LOGPALETTE *Palette;
+extern DWORD *lpbits;
+extern HINSTANCE hInstance;
+extern HBITMAP hTitleBitmap;
+extern HWND hwnd;
+
+// View and parameters of the drawing.
+extern double cx, cy, w, h, ca, cb;
+extern unsigned short max_count;
+extern short zq_flag, ndp_flag;
+extern short comp_x, comp_y;
+extern double sx, xx, y;
+extern std::int32_t isx, ixx, iy, ia, ib;
+
+// Drawing pass and bitmap.
+extern short complete, cj, ci;
+extern DWORD bit_size, set;
+extern short color_flag, colors, palette, pal_flag, cpu_flag;
+
+// Window, scrolling and dialogs.
+extern short disp_x, disp_y, area_flag;
+extern short nHMax, nVMax, nHPos, nVPos, scrx, scry;
+extern short win_x_size, win_y_size, win_x_sys, win_y_sys, win_x_scr, win_y_scr;
+extern short sizeset, flag_i, title_flag, preset, drag_flag;
+extern double d_cx, d_cy, d_w, d_ca, d_cb;
+extern short d_max_count;
+extern double d_ws;
+extern short ds_max_count;
+extern POINT ptBeg, ptEnd, ptOrg, ptSize;
+extern PAINTSTRUCT ps;
+extern BITMAP bm;
+
+// Routines of the engine.
+void zq_start();
+void zqmain();
+void palette_init();
+void palette_dib();

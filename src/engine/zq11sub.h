@@ -1,0 +1,46 @@
+// ZQ11SUB, the row kernel: one row of escape-time counts as pixel records.
+// Every function here is pure; DrawZQ() is the shell that feeds it the program-wide state.
+#pragma once
+
+#include <cstdint>
+
+// Everything one row depends on. The fixed-point fields drive the fixed-point path,
+// the doubles the coprocessor path.
+struct ZqRowInput {
+    int zq_flag;               // 1 = Julia, any other value Mandelbrot
+    std::uint16_t comp_x;      // pixels in the row, compared unsigned; 0 still computes one
+    std::uint16_t max_count;   // iteration limit, compared unsigned
+    std::uint16_t color_flag;  // 16 or 256: the index is the count AND (color_flag - 1)
+    std::int32_t isx, ixx, iy; // first pixel's real part, pixel width, row's imaginary part
+    std::int32_t ia, ib;       // Julia constant
+    double sx, xx, y;          // the same three for the coprocessor path
+    double ca, cb;             // Julia constant for the coprocessor path
+};
+
+// Upper word of every pixel record: record = 0x0100nnnn, a palette-index colour reference.
+constexpr std::uint32_t ZQ_COLOR = 0x0100u;
+constexpr std::uint32_t zq_record(std::uint32_t index) { return index | (ZQ_COLOR << 16); }
+
+// Number of records a row writes: comp_x, or one for comp_x = 0.
+constexpr unsigned zq_row_length(std::uint16_t comp_x) { return comp_x ? comp_x : 1u; }
+
+// Reference forms: the definition, one pixel at a time, no shortcuts.
+void zq_row_fixed_plain(const ZqRowInput &in, std::uint32_t *rec);
+void zq_row_ndp_plain(const ZqRowInput &in, std::uint32_t *rec);
+
+// Fast forms, identical record for record to the reference forms on every input.
+void zq_row_fixed_scalar(const ZqRowInput &in, std::uint32_t *rec);
+void zq_row_fixed_avx2(const ZqRowInput &in, std::uint32_t *rec); // only where zq_cpu_has_avx2()
+void zq_row_ndp_fast(const ZqRowInput &in, std::uint32_t *rec);
+bool zq_cpu_has_avx2();
+
+// The fixed-point form in use: AVX2 where the processor has it, else scalar.
+enum class ZqFixedForm { Scalar, Avx2 };
+void zq_select_fixed_form(ZqFixedForm form); // AVX2 on a processor without it selects scalar
+ZqFixedForm zq_fixed_form();
+
+// One row by the chosen path with the fastest form.
+void zq_row(const ZqRowInput &in, bool ndp, std::uint32_t *rec);
+
+// The row kernel's entry over the program-wide variables.
+void DrawZQ();
