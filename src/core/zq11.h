@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/classic_gdi.h"
+#include "platform/classic_user.h"
 
 // Largest computation size the GUI accepts in either direction; the row buffer and the
 // file buffer hold a row of this width.
