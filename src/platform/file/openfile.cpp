@@ -1,0 +1,176 @@
+#include "platform/classic_user.h"
+
+#include "platform/file/file_replace.h"
+#include "platform/file/file_table.h"
+#include "platform/file/name_match.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr UINT access_mask = 0x0003;
+constexpr UINT known_modes = access_mask | OF_CREATE | OF_EXIST | OF_REOPEN;
+
+// Where a name leads: the directory part made absolute and free of links, the last part
+// as written or, when that does not exist, as the one entry differing only in case spells it.
+struct Location {
+    fs::path path;
+    bool exists = false;
+};
+
+// The one entry of dir whose name differs from leaf only in letter case. With none the name
+// is new; with several the spelling cannot be guessed and the name is refused.
+std::optional<std::string> unique_case_variant(const fs::path &dir, const std::string &leaf,
+                                               bool *ambiguous) {
+    std::optional<std::string> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; it != end; it.increment(ec)) {
+        const std::string name = it->path().filename();
+        if (!names_equal_folded(name, leaf)) continue;
+        if (found) {
+            *ambiguous = true;
+            return std::nullopt;
+        }
+        found = name;
+    }
+    if (ec) return std::nullopt;
+    return found;
+}
+
+std::optional<Location> locate(const std::string &name, int *error) {
+    const fs::path given(name);
+    const fs::path leaf = given.filename();
+    if (leaf.empty() || leaf == "." || leaf == "..") {
+        *error = name.empty() ? ENOENT : EISDIR;
+        return std::nullopt;
+    }
+    const fs::path parent = given.parent_path();
+    std::error_code ec;
+    const fs::path dir = fs::canonical(parent.empty() ? fs::path(".") : parent, ec);
+    if (ec) {
+        *error = ec.value();
+        return std::nullopt;
+    }
+    Location where{dir / leaf};
+    struct stat st;
+    if (lstat(where.path.c_str(), &st) == 0) {
+        where.exists = true;
+        return where;
+    }
+    if (errno != ENOENT) {
+        *error = errno;
+        return std::nullopt;
+    }
+    bool ambiguous = false;
+    if (const auto variant = unique_case_variant(dir, leaf.native(), &ambiguous)) {
+        where.path = dir / *variant;
+        where.exists = true;
+    } else if (ambiguous) {
+        *error = ENOENT;
+        return std::nullopt;
+    }
+    return where;
+}
+
+// Opens an existing regular file in place. O_NONBLOCK keeps a FIFO of that name from
+// hanging the open; it changes nothing for a regular file.
+int open_existing(const fs::path &path, UINT access, int *error) {
+    const int flags = access == OF_READ ? O_RDONLY : access == OF_WRITE ? O_WRONLY : O_RDWR;
+    const int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        *error = errno;
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *error = EISDIR;
+    } else if (access != OF_READ && (st.st_mode & 0222) == 0) {
+        // Read-only by its bits, whoever asks: the program never writes a file so marked.
+        *error = EACCES;
+    } else {
+        return fd;
+    }
+    close(fd);
+    return -1;
+}
+
+HFILE open_located(const Location &where, UINT mode, int *error) {
+    const UINT access = mode & access_mask;
+    if (mode & OF_CREATE) {
+        std::optional<OpenFileEntry> entry = begin_replace(where.path, error);
+        if (!entry) return HFILE_ERROR;
+        // A test must not empty the file, so the replacement is only tried, never made.
+        if (mode & OF_EXIST) {
+            abandon_replace(*entry);
+            return file_table_spend_handle();
+        }
+        const HFILE h = file_table_insert(*entry);
+        if (h == HFILE_ERROR) {
+            abandon_replace(*entry);
+            *error = EMFILE;
+        }
+        return h;
+    }
+    if (!where.exists) {
+        *error = ENOENT;
+        return HFILE_ERROR;
+    }
+    const int fd = open_existing(where.path, access, error);
+    if (fd < 0) return HFILE_ERROR;
+    if (mode & OF_EXIST) {
+        close(fd);
+        return file_table_spend_handle();
+    }
+    OpenFileEntry entry;
+    entry.fd = fd;
+    const HFILE h = file_table_insert(std::move(entry));
+    if (h == HFILE_ERROR) {
+        close(fd);
+        *error = EMFILE;
+    }
+    return h;
+}
+
+} // namespace
+
+HFILE OpenFile(LPCSTR name, OFSTRUCT *of, UINT mode) {
+    if (!of) return HFILE_ERROR;
+    std::string text;
+    if (mode & OF_REOPEN) {
+        if (std::memchr(of->szPathName, '\0', sizeof of->szPathName)) text = of->szPathName;
+    } else if (name) {
+        text = name;
+    }
+    of->cBytes = sizeof(OFSTRUCT);
+    of->fFixedDisk = 1;
+    of->nErrCode = 0;
+    // Cleared first: a later reopen must never find the path of an earlier file here.
+    of->szPathName[0] = '\0';
+
+    int error = EINVAL;
+    HFILE h = HFILE_ERROR;
+    if ((mode & ~known_modes) == 0 && (mode & access_mask) != access_mask) {
+        if (const std::optional<Location> where = locate(text, &error)) {
+            // The path is recorded even when the open fails, so that a create through the
+            // record after a failed test makes the file the name meant. Never truncated.
+            const std::string &full = where->path.native();
+            if (full.size() < sizeof of->szPathName) {
+                std::memcpy(of->szPathName, full.c_str(), full.size() + 1);
+                h = open_located(*where, mode, &error);
+            } else {
+                error = ENAMETOOLONG;
+            }
+        }
+    }
+    if (h == HFILE_ERROR) of->nErrCode = static_cast<WORD>(error);
+    return h;
+}

@@ -1,0 +1,415 @@
+#include "platform/classic_user.h"
+#include "platform/file/file_test_hooks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr UINT exist_read = 0x4000, reopen_read = 0x8000, exist_write = 0x4001,
+               reopen_create = 0x9000, create = 0x1000;
+
+std::string read_all(const fs::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void write_all(const fs::path &p, const std::string &bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+mode_t permissions_of(const fs::path &p) {
+    struct stat st;
+    EXPECT_EQ(stat(p.c_str(), &st), 0);
+    return st.st_mode & 07777;
+}
+
+std::set<std::string> names_in(const fs::path &dir) {
+    std::set<std::string> names;
+    for (const auto &e : fs::directory_iterator(dir))
+        names.insert(e.path().filename());
+    return names;
+}
+
+// Writes bytes through a handle of the given create mode and reports _lclose's result.
+HFILE save(const char *name, OFSTRUCT *of, UINT mode, const std::string &bytes) {
+    const HFILE h = OpenFile(name, of, mode);
+    if (h == HFILE_ERROR) return HFILE_ERROR;
+    _lwrite(h, bytes.data(), static_cast<UINT>(bytes.size()));
+    return _lclose(h);
+}
+
+// Each test runs in a fresh directory of its own, which it leaves current.
+class OpenFileTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        saved_cwd_ = fs::current_path();
+        std::string tmpl = (fs::temp_directory_path() / "quazel-openfile-XXXXXX").native();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = fs::canonical(tmpl);
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        test_fail_writes_after(-1);
+        fs::current_path(saved_cwd_);
+        fs::remove_all(dir_);
+    }
+
+    fs::path saved_cwd_, dir_;
+    OFSTRUCT of{};
+};
+
+TEST_F(OpenFileTest, ExistenceTestRecordsTheFullPathAndLeavesNoOpenHandle) {
+    write_all("pic.zq", "data");
+    const HFILE h = OpenFile("pic.zq", &of, exist_read);
+    ASSERT_NE(h, HFILE_ERROR);
+    EXPECT_GE(h, 0);
+    EXPECT_EQ(std::string(of.szPathName), (dir_ / "pic.zq").native());
+    // The test closed what it opened: its number is no handle.
+    char byte;
+    EXPECT_EQ(_lread(h, &byte, 1), static_cast<UINT>(HFILE_ERROR));
+    EXPECT_EQ(_lclose(h), HFILE_ERROR);
+}
+
+TEST_F(OpenFileTest, ExistenceTestFailsForAMissingFileOrADirectory) {
+    fs::create_directory("sub");
+    for (const char *name : {"missing.zq", "sub", "sub/", ".", "", "nodir/pic.zq"}) {
+        EXPECT_EQ(OpenFile(name, &of, exist_read), HFILE_ERROR) << name;
+        EXPECT_EQ(OpenFile(name, &of, exist_write), HFILE_ERROR) << name;
+    }
+    EXPECT_EQ(OpenFile(nullptr, &of, exist_read), HFILE_ERROR);
+    EXPECT_EQ(OpenFile("x", nullptr, exist_read), HFILE_ERROR);
+}
+
+TEST_F(OpenFileTest, ReadingAFifoFailsInsteadOfWaitingForAWriter) {
+    ASSERT_EQ(mkfifo("pipe.zq", 0644), 0);
+    EXPECT_EQ(OpenFile("pipe.zq", &of, exist_read), HFILE_ERROR);
+    EXPECT_EQ(OpenFile("pipe.zq", &of, OF_READ), HFILE_ERROR);
+}
+
+TEST_F(OpenFileTest, ReopenReadsTheRecordedFileWhereverTheCurrentDirectoryIsNow) {
+    fs::create_directory("other");
+    write_all("pic.zq", std::string("a\r\nb\0c\n", 7));
+    ASSERT_NE(OpenFile("pic.zq", &of, exist_read), HFILE_ERROR);
+    fs::current_path("other");
+    write_all("pic.zq", "wrong file");
+
+    const HFILE h = OpenFile("ignored", &of, reopen_read);
+    ASSERT_NE(h, HFILE_ERROR);
+    char buf[16] = {};
+    // Raw bytes, no line-end translation; the count at the end is what was there.
+    EXPECT_EQ(_lread(h, buf, sizeof buf), 7u);
+    EXPECT_EQ(std::string(buf, 7), std::string("a\r\nb\0c\n", 7));
+    EXPECT_EQ(_lread(h, buf, sizeof buf), 0u);
+    EXPECT_EQ(_lclose(h), 0);
+}
+
+TEST_F(OpenFileTest, ReopenWithAnEmptyOrUnterminatedRecordFails) {
+    write_all("pic.zq", "data");
+    EXPECT_EQ(OpenFile("pic.zq", &of, reopen_read), HFILE_ERROR) << "the name is not used";
+    std::memset(of.szPathName, 'a', sizeof of.szPathName);
+    EXPECT_EQ(OpenFile("pic.zq", &of, reopen_read), HFILE_ERROR);
+    EXPECT_EQ(OpenFile("pic.zq", &of, reopen_create), HFILE_ERROR);
+}
+
+TEST_F(OpenFileTest, AFailedTestClearsTheRecordOfTheFileBefore) {
+    write_all("old.zq", "keep");
+    ASSERT_NE(OpenFile("old.zq", &of, exist_read), HFILE_ERROR);
+    EXPECT_EQ(OpenFile("nodir/new.bmp", &of, exist_write), HFILE_ERROR);
+    EXPECT_STREQ(of.szPathName, "");
+    EXPECT_EQ(OpenFile(nullptr, &of, reopen_create), HFILE_ERROR);
+    EXPECT_EQ(read_all("old.zq"), "keep");
+}
+
+TEST_F(OpenFileTest, SaveOfANewFileCreatesItAtThePathTheFailedTestRecorded) {
+    fs::create_directory("other");
+    EXPECT_EQ(OpenFile("new.bmp", &of, exist_write), HFILE_ERROR);
+    EXPECT_EQ(std::string(of.szPathName), (dir_ / "new.bmp").native());
+    fs::current_path("other");
+    EXPECT_EQ(save(nullptr, &of, reopen_create, "BM"), 0);
+    EXPECT_EQ(read_all(dir_ / "new.bmp"), "BM");
+    EXPECT_FALSE(fs::exists(dir_ / "other" / "new.bmp"));
+}
+
+TEST_F(OpenFileTest, AnOverwriteAfterTheWriteTestGoesToTheRecordedFile) {
+    fs::create_directory("other");
+    write_all("pic.bmp", "old picture");
+    ASSERT_NE(OpenFile("pic.bmp", &of, exist_write), HFILE_ERROR);
+    EXPECT_EQ(read_all("pic.bmp"), "old picture") << "the test writes nothing";
+    fs::current_path("other");
+    EXPECT_EQ(save(nullptr, &of, reopen_create, "new"), 0);
+    EXPECT_EQ(read_all(dir_ / "pic.bmp"), "new");
+    EXPECT_TRUE(names_in(dir_ / "other").empty());
+}
+
+TEST_F(OpenFileTest, WriteTestAndCreateRefuseAFileWithoutWriteBits) {
+    // Also for a user the system lets write anything: the marking is the user's wish.
+    write_all("pic.bmp", "old");
+    fs::permissions("pic.bmp", static_cast<fs::perms>(0444));
+    EXPECT_NE(OpenFile("pic.bmp", &of, exist_read), HFILE_ERROR);
+    EXPECT_EQ(OpenFile("pic.bmp", &of, exist_write), HFILE_ERROR);
+    EXPECT_EQ(std::string(of.szPathName), (dir_ / "pic.bmp").native());
+    EXPECT_EQ(OpenFile(nullptr, &of, reopen_create), HFILE_ERROR);
+    EXPECT_EQ(OpenFile("pic.bmp", &of, create), HFILE_ERROR);
+    EXPECT_EQ(OpenFile("pic.bmp", &of, OF_WRITE), HFILE_ERROR);
+    EXPECT_EQ(OpenFile("pic.bmp", &of, OF_READWRITE), HFILE_ERROR);
+    EXPECT_EQ(read_all("pic.bmp"), "old");
+    EXPECT_EQ(names_in(dir_), std::set<std::string>{"pic.bmp"});
+
+    fs::permissions("pic.bmp", static_cast<fs::perms>(0644));
+    EXPECT_NE(OpenFile("pic.bmp", &of, exist_write), HFILE_ERROR);
+}
+
+TEST_F(OpenFileTest, CreateReplacesTheContentAndKeepsThePermissions) {
+    write_all("pic.zq", "a much longer old content");
+    fs::permissions("pic.zq", static_cast<fs::perms>(0640));
+    EXPECT_EQ(save("pic.zq", &of, create, "new"), 0);
+    EXPECT_EQ(read_all("pic.zq"), "new");
+    EXPECT_EQ(permissions_of("pic.zq"), 0640u);
+    EXPECT_EQ(std::string(of.szPathName), (dir_ / "pic.zq").native());
+    EXPECT_EQ(names_in(dir_), std::set<std::string>{"pic.zq"});
+}
+
+TEST_F(OpenFileTest, CreateWithNothingWrittenEmptiesTheFile) {
+    write_all("pic.zq", "old");
+    EXPECT_EQ(save("pic.zq", &of, create, ""), 0);
+    EXPECT_EQ(read_all("pic.zq"), "");
+}
+
+TEST_F(OpenFileTest, ANewFileGetsTheUmaskDefault) {
+    const mode_t old_mask = umask(027);
+    const HFILE result = save("new.zq", &of, create, "x");
+    umask(old_mask);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(permissions_of("new.zq"), 0640u);
+}
+
+TEST_F(OpenFileTest, TheOldContentStaysUntilTheCloseSucceeds) {
+    write_all("pic.bmp", "old");
+    const HFILE h = OpenFile("pic.bmp", &of, create);
+    ASSERT_NE(h, HFILE_ERROR);
+    EXPECT_EQ(_lwrite(h, "new!", 4), 4u);
+    EXPECT_EQ(read_all("pic.bmp"), "old");
+    EXPECT_EQ(_lclose(h), 0);
+    EXPECT_EQ(read_all("pic.bmp"), "new!");
+}
+
+struct HookCase {
+    long budget; // bytes the hook lets through before writes fail
+    bool saved;
+};
+
+class FailingWrites : public OpenFileTest, public testing::WithParamInterface<HookCase> {};
+
+TEST_P(FailingWrites, AnIncompleteSaveLeavesTheOldFileAndNoTemporaryFile) {
+    const std::string old_bytes("BM\0\x01old picture", 15);
+    write_all("pic.bmp", old_bytes);
+    test_fail_writes_after(GetParam().budget);
+
+    const HFILE h = OpenFile("pic.bmp", &of, create);
+    ASSERT_NE(h, HFILE_ERROR);
+    _lwrite(h, "header", 6);
+    _lwrite(h, "rows", 4);
+    test_fail_writes_after(-1);
+    const HFILE closed = _lclose(h);
+
+    if (GetParam().saved) {
+        EXPECT_EQ(closed, 0);
+        EXPECT_EQ(read_all("pic.bmp"), "headerrows");
+    } else {
+        EXPECT_EQ(closed, HFILE_ERROR);
+        EXPECT_EQ(read_all("pic.bmp"), old_bytes);
+    }
+    EXPECT_EQ(names_in(dir_), std::set<std::string>{"pic.bmp"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Budgets, FailingWrites,
+                         testing::Values(HookCase{0, false}, HookCase{3, false}, HookCase{6, false},
+                                         HookCase{9, false}, HookCase{10, true},
+                                         HookCase{100, true}));
+
+TEST_F(OpenFileTest, AShortWriteReportsTheBytesWrittenAndLaterWritesFail) {
+    test_fail_writes_after(2);
+    const HFILE h = OpenFile("pic.bmp", &of, create);
+    ASSERT_NE(h, HFILE_ERROR);
+    EXPECT_EQ(_lwrite(h, "abcd", 4), 2u);
+    EXPECT_EQ(_lwrite(h, "ef", 2), static_cast<UINT>(HFILE_ERROR));
+    test_fail_writes_after(-1);
+    EXPECT_EQ(_lwrite(h, "gh", 2), static_cast<UINT>(HFILE_ERROR));
+    EXPECT_EQ(_lclose(h), HFILE_ERROR);
+    EXPECT_FALSE(fs::exists("pic.bmp"));
+    EXPECT_TRUE(names_in(dir_).empty());
+}
+
+TEST_F(OpenFileTest, AFailedRenameKeepsWhatIsThereAndRemovesTheTemporaryFile) {
+    const HFILE h = OpenFile("pic.bmp", &of, create);
+    ASSERT_NE(h, HFILE_ERROR);
+    EXPECT_EQ(_lwrite(h, "data", 4), 4u);
+    // Meanwhile something else took the name: a directory with content cannot be replaced.
+    fs::create_directory("pic.bmp");
+    write_all("pic.bmp/inside", "x");
+    EXPECT_EQ(_lclose(h), HFILE_ERROR);
+    EXPECT_EQ(read_all("pic.bmp/inside"), "x");
+    EXPECT_EQ(names_in(dir_), std::set<std::string>{"pic.bmp"});
+}
+
+TEST_F(OpenFileTest, CreateInADirectoryThatCannotBeWrittenFails) {
+    if (geteuid() == 0) GTEST_SKIP() << "the superuser writes every directory";
+    fs::create_directory("locked");
+    write_all("locked/pic.zq", "old");
+    fs::permissions("locked", static_cast<fs::perms>(0555));
+    EXPECT_EQ(OpenFile("locked/pic.zq", &of, create), HFILE_ERROR);
+    EXPECT_EQ(read_all("locked/pic.zq"), "old");
+    fs::permissions("locked", fs::perms::owner_all, fs::perm_options::add);
+    EXPECT_EQ(names_in(dir_ / "locked"), std::set<std::string>{"pic.zq"});
+}
+
+TEST_F(OpenFileTest, CreateThroughALinkWritesItsTargetAndKeepsTheLink) {
+    fs::create_directory("real");
+    write_all("real/pic.bmp", "old");
+    fs::permissions("real/pic.bmp", static_cast<fs::perms>(0600));
+    fs::create_symlink("real/pic.bmp", "link.bmp");
+    fs::create_symlink("link.bmp", "link2.bmp");
+
+    EXPECT_EQ(save("link2.bmp", &of, create, "new"), 0);
+    EXPECT_EQ(std::string(of.szPathName), (dir_ / "link2.bmp").native());
+    EXPECT_TRUE(fs::is_symlink("link.bmp"));
+    EXPECT_TRUE(fs::is_symlink("link2.bmp"));
+    EXPECT_EQ(read_all("real/pic.bmp"), "new");
+    EXPECT_EQ(permissions_of("real/pic.bmp"), 0600u);
+    EXPECT_EQ(names_in(dir_ / "real"), std::set<std::string>{"pic.bmp"});
+    EXPECT_EQ(names_in(dir_), (std::set<std::string>{"link.bmp", "link2.bmp", "real"}));
+}
+
+TEST_F(OpenFileTest, CreateThroughADanglingLinkMakesItsTarget) {
+    fs::create_symlink("made.bmp", "link.bmp");
+    EXPECT_EQ(save("link.bmp", &of, create, "new"), 0);
+    EXPECT_TRUE(fs::is_symlink("link.bmp"));
+    EXPECT_EQ(read_all("made.bmp"), "new");
+}
+
+TEST_F(OpenFileTest, CreateThroughALinkLoopFails) {
+    fs::create_symlink("b.bmp", "a.bmp");
+    fs::create_symlink("a.bmp", "b.bmp");
+    EXPECT_EQ(OpenFile("a.bmp", &of, create), HFILE_ERROR);
+}
+
+TEST_F(OpenFileTest, ANameDifferingOnlyInCaseFindsTheOneFile) {
+    write_all("PIC.ZQ", "upper");
+    ASSERT_NE(OpenFile("pic.zq", &of, exist_read), HFILE_ERROR);
+    EXPECT_EQ(std::string(of.szPathName), (dir_ / "PIC.ZQ").native());
+    // A save under the other spelling replaces that file rather than adding a second one.
+    EXPECT_EQ(save("Pic.Zq", &of, create, "saved"), 0);
+    EXPECT_EQ(std::string(of.szPathName), (dir_ / "PIC.ZQ").native());
+    EXPECT_EQ(read_all("PIC.ZQ"), "saved");
+    EXPECT_EQ(names_in(dir_), std::set<std::string>{"PIC.ZQ"});
+}
+
+TEST_F(OpenFileTest, SeveralCaseVariantsNeedTheExactSpelling) {
+    write_all("Pic.zq", "mixed");
+    write_all("PIC.ZQ", "upper");
+    EXPECT_EQ(OpenFile("pic.zq", &of, exist_read), HFILE_ERROR);
+    EXPECT_EQ(OpenFile("pic.zq", &of, create), HFILE_ERROR);
+    ASSERT_NE(OpenFile("Pic.zq", &of, exist_read), HFILE_ERROR);
+    EXPECT_EQ(std::string(of.szPathName), (dir_ / "Pic.zq").native());
+    EXPECT_EQ(names_in(dir_), (std::set<std::string>{"PIC.ZQ", "Pic.zq"}));
+}
+
+TEST_F(OpenFileTest, CaseFoldingLeavesMultibyteCharactersAlone) {
+    write_all("\xC3\x89T\xC3\x89.zq", "x"); // ÉTÉ.zq
+    EXPECT_NE(OpenFile("\xC3\x89t\xC3\x89.ZQ", &of, exist_read), HFILE_ERROR);
+    EXPECT_EQ(OpenFile("\xC3\xA9t\xC3\xA9.zq", &of, exist_read), HFILE_ERROR); // été.zq
+}
+
+TEST_F(OpenFileTest, APathTooLongForTheRecordIsRefusedNotCut) {
+    fs::path deep = dir_;
+    while (deep.native().size() < 130)
+        deep /= "subdirectory";
+    fs::create_directories(deep);
+    write_all(deep / "pic.zq", "old");
+    const std::string name = (deep / "pic.zq").native();
+    EXPECT_EQ(OpenFile(name.c_str(), &of, exist_read), HFILE_ERROR);
+    EXPECT_STREQ(of.szPathName, "");
+    EXPECT_EQ(OpenFile(name.c_str(), &of, create), HFILE_ERROR);
+    EXPECT_EQ(read_all(deep / "pic.zq"), "old");
+    EXPECT_EQ(names_in(deep), std::set<std::string>{"pic.zq"});
+}
+
+TEST_F(OpenFileTest, AnExistenceTestWithCreateNeverTouchesTheFile) {
+    write_all("pic.zq", "old");
+    EXPECT_NE(OpenFile("pic.zq", &of, OF_EXIST | OF_CREATE), HFILE_ERROR);
+    EXPECT_EQ(read_all("pic.zq"), "old");
+    EXPECT_EQ(names_in(dir_), std::set<std::string>{"pic.zq"});
+}
+
+TEST_F(OpenFileTest, UnknownModeBitsAreRefused) {
+    write_all("pic.zq", "old");
+    for (UINT mode : {0x0003u, 0x0200u /* delete */, 0x0100u, 0x4000u | 0x0400u}) {
+        EXPECT_EQ(OpenFile("pic.zq", &of, mode), HFILE_ERROR) << std::hex << mode;
+    }
+    EXPECT_EQ(read_all("pic.zq"), "old");
+}
+
+TEST_F(OpenFileTest, AReadHandleRefusesWritesAndAClosedHandleRefusesEverything) {
+    write_all("pic.zq", "old");
+    const HFILE h = OpenFile("pic.zq", &of, OF_READ);
+    ASSERT_NE(h, HFILE_ERROR);
+    EXPECT_EQ(_lwrite(h, "x", 1), static_cast<UINT>(HFILE_ERROR));
+    EXPECT_EQ(_lclose(h), 0);
+
+    char byte = 0;
+    EXPECT_EQ(_lread(h, &byte, 1), static_cast<UINT>(HFILE_ERROR));
+    EXPECT_EQ(_lwrite(h, "x", 1), static_cast<UINT>(HFILE_ERROR));
+    EXPECT_EQ(_lclose(h), HFILE_ERROR);
+    for (HFILE unknown : {HFILE_ERROR, 0, 1, 2, 32767, 1 << 20}) {
+        if (unknown == h) continue;
+        EXPECT_EQ(_lread(unknown, &byte, 1), static_cast<UINT>(HFILE_ERROR)) << unknown;
+        EXPECT_EQ(_lclose(unknown), HFILE_ERROR) << unknown;
+    }
+    EXPECT_EQ(read_all("pic.zq"), "old");
+}
+
+TEST_F(OpenFileTest, HandlesAreNotReusedAtOnce) {
+    write_all("pic.zq", "old");
+    const HFILE first = OpenFile("pic.zq", &of, OF_READ);
+    ASSERT_NE(first, HFILE_ERROR);
+    ASSERT_EQ(_lclose(first), 0);
+    const HFILE second = OpenFile("pic.zq", &of, OF_READ);
+    ASSERT_NE(second, HFILE_ERROR);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(_lclose(first), HFILE_ERROR) << "a stale handle must not close the new file";
+    EXPECT_EQ(_lclose(second), 0);
+}
+
+TEST_F(OpenFileTest, WritingInPlaceKeepsTheRestAndAZeroCountCutsNothing) {
+    write_all("pic.zq", "abcdef");
+    const HFILE h = OpenFile("pic.zq", &of, OF_WRITE);
+    ASSERT_NE(h, HFILE_ERROR);
+    EXPECT_EQ(_lwrite(h, "XY", 2), 2u);
+    EXPECT_EQ(_lwrite(h, "", 0), 0u);
+    EXPECT_EQ(_lclose(h), 0);
+    EXPECT_EQ(read_all("pic.zq"), "XYcdef");
+}
+
+TEST_F(OpenFileTest, ReadsAndWritesWithoutABufferFailUnlessTheCountIsZero) {
+    write_all("pic.zq", "old");
+    const HFILE h = OpenFile("pic.zq", &of, OF_READWRITE);
+    ASSERT_NE(h, HFILE_ERROR);
+    EXPECT_EQ(_lread(h, nullptr, 1), static_cast<UINT>(HFILE_ERROR));
+    EXPECT_EQ(_lwrite(h, nullptr, 1), static_cast<UINT>(HFILE_ERROR));
+    EXPECT_EQ(_lread(h, nullptr, 0), 0u);
+    EXPECT_EQ(_lclose(h), 0);
+    EXPECT_EQ(read_all("pic.zq"), "old");
+}
+
+} // namespace
