@@ -48,9 +48,13 @@ short nHMax, nVMax, nHPos, nVPos, scrx, scry;
 short win_x_size = 400, win_y_size = 300, win_x_sys, win_y_sys, win_x_scr, win_y_scr;
 short sizeset, flag_i, title_flag = 1, preset, drag_flag;
 double d_cx, d_cy, d_w, d_ca, d_cb;
-short d_max_count;
+short d_max_count, d_zq_flag, d_ndp_flag;
 double d_ws;
 short ds_max_count;
+short d_area_flag, d_disp_x, d_disp_y, d_comp_x, d_comp_y, size_change;
 POINT ptBeg, ptEnd, ptOrg, ptSize;
 PAINTSTRUCT ps;
 BITMAP bm;
+
+FARPROC lpfnAboutDlgProc, lpfnLoadDlgProc, lpfnSaveDlgProc, lpfnConditionDlgProc,
+    lpfnSizeDlgProc, lpfnColorDlgProc, lpfnNdpDlgProc, lpfnEditColorDlgProc;

@@ -65,12 +65,27 @@ extern short nHMax, nVMax, nHPos, nVPos, scrx, scry;
 extern short win_x_size, win_y_size, win_x_sys, win_y_sys, win_x_scr, win_y_scr;
 extern short sizeset, flag_i, title_flag, preset, drag_flag;
 extern double d_cx, d_cy, d_w, d_ca, d_cb;
-extern short d_max_count;
+extern short d_max_count, d_zq_flag, d_ndp_flag;
 extern double d_ws;
 extern short ds_max_count;
+extern short d_area_flag, d_disp_x, d_disp_y, d_comp_x, d_comp_y, size_change;
 extern POINT ptBeg, ptEnd, ptOrg, ptSize;
 extern PAINTSTRUCT ps;
 extern BITMAP bm;
+
+// Callable instances of the dialog procedures, made at window creation.
+extern FARPROC lpfnAboutDlgProc, lpfnLoadDlgProc, lpfnSaveDlgProc, lpfnConditionDlgProc,
+    lpfnSizeDlgProc, lpfnColorDlgProc, lpfnNdpDlgProc, lpfnEditColorDlgProc;
+
+// Entry routine, window procedure and dialog procedures.
+int WINMAIN(HINSTANCE hInst, HINSTANCE hPrevInst, LPSTR lpszCmdLine, int nCmdShow);
+LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL ABOUTDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL NDPDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL CONDITIONDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL SIZEDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+int AskConfirmation(HWND hWnd);
+void disp_title(HWND target);
 
 // Routines of the engine.
 void zq_start();
