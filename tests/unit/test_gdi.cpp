@@ -113,6 +113,8 @@ TEST(Palettes, RealizingADifferentPaletteTellsTheWindows) {
     lp2->palPalEntry[3].peRed = 99;
     HPALETTE p2 = CreatePalette(lp2);
     HDC dc = GetDC(win);
+    SelectPalette(dc, HPALETTE(GetStockObject(DEFAULT_PALETTE)), FALSE);
+    RealizePalette(dc); // whatever was realised before, now the stock colours are
     told.clear();
     SelectPalette(dc, p1, FALSE);
     RealizePalette(dc);

@@ -1,0 +1,114 @@
+// Whole pictures through the batch renderer, in-process, 2000 x 1500 at 256 colours: the
+// start-up view at limit 256, and a deep view on the boundary (limit 2000) that gives the fast
+// fixed-point path enough work to show its scaling. Each on both paths at 1 .. all cores.
+// speedup is against the 1-thread run of the same view and path (when that ran first),
+// efficiency the speed-up per thread.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "engine/dib.h"
+#include "render/render.h"
+#include "render/render_file.h"
+
+namespace {
+
+constexpr int WIDTH = 2000;
+constexpr int HEIGHT = 1500;
+
+const ZqParams VIEWS[] = {
+    {0.0, 0.0, -0.75, 0.0, 4.0, 256, 0, WIDTH, HEIGHT},
+    {0.0, 0.0, -0.743643887, 0.131825904, 0.01, 2000, 0, WIDTH, HEIGHT},
+};
+
+RenderJob picture_job(int view, bool ndp, unsigned threads) {
+    RenderJob job;
+    job.params = VIEWS[view];
+    job.color_flag = 256;
+    dib_default_palette256(job.palette);
+    job.ndp = ndp;
+    job.threads = threads;
+    return job;
+}
+
+// Seconds per picture of the 1-thread runs, by view and path.
+std::map<std::pair<int, bool>, double> single_thread_seconds;
+
+void report(benchmark::State &state, int view, const RenderJob &job, double seconds) {
+    const double pixels = static_cast<double>(WIDTH) * HEIGHT;
+    state.counters["Mpix/s"] = benchmark::Counter(
+        pixels * 1e-6 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(static_cast<std::int64_t>(render_file_size(job)) * state.iterations());
+    const std::pair<int, bool> key{view, job.ndp};
+    if (job.threads == 1) single_thread_seconds[key] = seconds;
+    auto base = single_thread_seconds.find(key);
+    if (base != single_thread_seconds.end() && seconds > 0) {
+        state.counters["speedup"] = base->second / seconds;
+        state.counters["efficiency"] = base->second / seconds / job.threads;
+    }
+}
+
+void BM_RenderPicture(benchmark::State &state) {
+    const int view = static_cast<int>(state.range(0));
+    const RenderJob job =
+        picture_job(view, state.range(1) != 0, static_cast<unsigned>(state.range(2)));
+    const RenderSink discard = [](const std::uint8_t *, std::size_t) { return true; };
+    double total = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(render_bmp(job, discard));
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    report(state, view, job, total / static_cast<double>(state.iterations()));
+}
+
+// The same at all cores into a real file, replaced safely (synced and renamed) each time.
+void BM_RenderPictureToFile(benchmark::State &state) {
+    const RenderJob job = picture_job(0, true, static_cast<unsigned>(state.range(0)));
+    const std::string target = (std::filesystem::temp_directory_path() /
+                                ("quazel-bench-" + std::to_string(getpid()) + ".bmp"))
+                                   .string();
+    for (auto _ : state) {
+        SafeFile f;
+        bool ok =
+            f.open(target) &&
+            render_bmp(job, [&f](const std::uint8_t *d, std::size_t n) { return f.write(d, n); }) &&
+            f.commit();
+        if (!ok) {
+            state.SkipWithError(f.error().c_str());
+            break;
+        }
+    }
+    std::remove(target.c_str());
+    state.SetBytesProcessed(static_cast<std::int64_t>(render_file_size(job)) * state.iterations());
+}
+
+unsigned cores() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void thread_counts(benchmark::internal::Benchmark *b) {
+    b->ArgNames({"deep", "ndp", "threads"});
+    for (int view : {0, 1})
+        for (int ndp : {1, 0}) {
+            for (unsigned n = 1; n < cores(); n *= 2)
+                b->Args({view, ndp, static_cast<int>(n)});
+            b->Args({view, ndp, static_cast<int>(cores())});
+        }
+}
+
+BENCHMARK(BM_RenderPicture)->Apply(thread_counts)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderPictureToFile)
+    ->ArgName("threads")
+    ->Arg(static_cast<int>(cores()))
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace

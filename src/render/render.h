@@ -1,0 +1,35 @@
+// The batch renderer's core: a drawing in, the bytes of its BMP out, in file order.
+// The bytes are those the GUI's Save writes for the finished drawing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "files/zqfile.h"
+#include "platform/classic_gdi.h"
+
+// Largest picture in either direction: a 16-bit signed size.
+constexpr int RENDER_MAX_SIZE = 32767;
+
+struct RenderJob {
+    ZqParams params{};           // comp_x, comp_y in 1 .. RENDER_MAX_SIZE
+    int color_flag = 256;        // 16 or 256
+    PALETTEENTRY palette[256]{}; // the first color_flag entries form the colour table
+    bool ndp = true;             // extended-float path, else fixed point
+    unsigned threads = 1;        // worker threads computing rows
+};
+
+// Takes the next bytes of the file; false stops the rendering.
+using RenderSink = std::function<bool(const std::uint8_t *data, std::size_t size)>;
+// Told after each batch of rows has gone to the sink.
+using RenderProgress = std::function<void(unsigned rows_done, unsigned rows_total)>;
+
+// Size of the whole BMP file of a job.
+std::uint32_t render_file_size(const RenderJob &job);
+
+// Writes headers, colour table and rows (bottom row first) to the sink. Rows are computed in
+// parallel; memory is a few rows per thread, never the picture. Returns false when the sink
+// refused bytes.
+bool render_bmp(const RenderJob &job, const RenderSink &sink,
+                const RenderProgress &progress = nullptr);

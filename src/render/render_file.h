@@ -1,0 +1,38 @@
+// Files that change only when completely written: the bytes go to a temporary file beside
+// the target, which replaces the target on commit. An old file survives any failure.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class SafeFile {
+  public:
+    SafeFile() = default;
+    SafeFile(const SafeFile &) = delete;
+    SafeFile &operator=(const SafeFile &) = delete;
+    ~SafeFile(); // an uncommitted file is removed
+
+    // Prepares to replace target. A symbolic link is followed; a target that exists but may
+    // not be written is refused. A device or pipe is written in place (it has nothing to lose).
+    bool open(const std::string &target);
+    bool write(const void *data, std::size_t size);
+    // Writes out, syncs and closes, then renames over the target.
+    bool commit();
+
+    // Why the last step failed, naming the file.
+    const std::string &error() const { return error_; }
+
+  private:
+    bool flush();
+    bool fail(const char *what, int err);
+    void discard();
+
+    std::string name_;   // as given, for messages
+    std::string target_; // the file that is replaced, links resolved
+    std::string temp_;   // empty when writing in place
+    int fd_ = -1;
+    bool committed_ = false;
+    std::vector<char> buffer_;
+    std::string error_;
+};

@@ -1,0 +1,610 @@
+#include "render/render.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/dib.h"
+#include "engine/view.h"
+#include "engine/zq11sub.h"
+#include "files/zqfile.h"
+#include "palette/lpfile.h"
+#include "render/render_cli.h"
+#include "render/render_file.h"
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+const ZqParams STARTUP{0.0, 0.0, -0.75, 0.0, 4.0, 50, 0, 0, 0};
+
+ZqParams sized(ZqParams p, int comp_x, int comp_y) {
+    p.comp_x = static_cast<std::int16_t>(comp_x);
+    p.comp_y = static_cast<std::int16_t>(comp_y);
+    return p;
+}
+
+RenderJob job_of(const ZqParams &p, int colors, bool ndp, unsigned threads) {
+    RenderJob job;
+    job.params = p;
+    job.color_flag = colors;
+    job.ndp = ndp;
+    job.threads = threads;
+    if (colors == 16)
+        dib_default_palette16(job.palette);
+    else
+        dib_default_palette256(job.palette);
+    return job;
+}
+
+Bytes render_to_memory(const RenderJob &job) {
+    Bytes out;
+    bool ok = render_bmp(job, [&out](const std::uint8_t *d, std::size_t n) {
+        out.insert(out.end(), d, d + n);
+        return true;
+    });
+    EXPECT_TRUE(ok);
+    return out;
+}
+
+// The file as the GUI's Save would write it after a drawing pass: headers, colour table,
+// then the pixel block filled row by row from cj = comp_y down to 1.
+Bytes assemble(const RenderJob &job) {
+    const ZqParams &p = job.params;
+    const int bits = dib_bit_count(job.color_flag);
+    const std::uint32_t stride = dib_stride(p.comp_x, bits);
+    const std::uint32_t bit_size = stride * p.comp_y;
+    Bytes out(dib_total_size(job.color_flag, bit_size), 0);
+    BITMAPFILEHEADER fh;
+    BITMAPINFOHEADER ih;
+    dib_file_header(&fh, job.color_flag, bit_size);
+    dib_info_header(&ih, p.comp_x, p.comp_y, bits);
+    std::memcpy(out.data(), &fh, sizeof fh);
+    std::memcpy(out.data() + sizeof fh, &ih, sizeof ih);
+    dib_color_table(reinterpret_cast<RGBQUAD *>(out.data() + DIB_HEADERS), job.palette,
+                    job.color_flag);
+
+    std::uint8_t *block = out.data() + dib_bits_offset(job.color_flag);
+    ZqView v = zq_view(p.cx, p.w, p.comp_x, p.comp_y);
+    ZqRowInput in = zq_pass_input(v, p.ca, p.cb, p.zq_flag, p.comp_x,
+                                  static_cast<std::uint16_t>(p.max_count), job.color_flag);
+    std::vector<std::uint32_t> rec(zq_row_length(in.comp_x));
+    std::size_t set = 0;
+    for (int cj = p.comp_y; cj >= 1; --cj) {
+        zq_set_row(in, v.h, p.comp_y, cj, p.cy);
+        zq_row(in, job.ndp, rec.data());
+        set += dib_pack_row(rec.data(), p.comp_x, bits, block + set);
+        set = (set + 3) / 4 * 4;
+    }
+    EXPECT_EQ(set, bit_size);
+    return out;
+}
+
+std::uint32_t le32(const Bytes &b, std::size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+struct JobCase {
+    const char *name;
+    ZqParams params;
+    int colors;
+    bool ndp;
+};
+
+const JobCase JOBS[] = {
+    {"startup 256 ndp", sized(STARTUP, 61, 150), 256, true},
+    {"startup 16 fixed odd width", sized(STARTUP, 37, 29), 16, false},
+    {"julia 16 ndp", {-0.8, 0.156, 0.0, 0.0, 3.0, 120, 1, 45, 90}, 16, true},
+    {"julia 256 fixed", {-0.8, 0.156, 0.1, -0.2, 2.5, 300, 1, 33, 70}, 256, false},
+    {"single pixel", sized(STARTUP, 1, 1), 256, true},
+    {"widest", sized(STARTUP, 32767, 2), 16, false},
+    {"tallest", sized(STARTUP, 1, 32767), 256, true},
+};
+
+TEST(RenderBmp, EqualsTheDrawingPassRowByRow) {
+    for (const JobCase &c : JOBS) {
+        RenderJob job = job_of(c.params, c.colors, c.ndp, 3);
+        Bytes bmp = render_to_memory(job);
+        Bytes expected = assemble(job);
+        EXPECT_EQ(bmp, expected) << c.name;
+        ASSERT_GE(bmp.size(), 54u) << c.name;
+        EXPECT_EQ(bmp.size(), render_file_size(job)) << c.name;
+        EXPECT_EQ(le32(bmp, 2), bmp.size()) << c.name << ": total size field";
+        EXPECT_EQ(le32(bmp, 10), 54u + 4u * c.colors) << c.name << ": bits offset";
+    }
+}
+
+TEST(RenderBmp, PictureIsNotFlat) {
+    // Guards the comparisons above against two blank pictures agreeing.
+    Bytes bmp = render_to_memory(job_of(sized(STARTUP, 61, 150), 256, true, 2));
+    std::set<std::uint8_t> values(bmp.begin() + 1078, bmp.end());
+    EXPECT_GT(values.size(), 10u);
+}
+
+TEST(RenderBmp, ThreadCountDoesNotChangeBytes) {
+    for (const JobCase &c : JOBS) {
+        Bytes one = render_to_memory(job_of(c.params, c.colors, c.ndp, 1));
+        Bytes seven = render_to_memory(job_of(c.params, c.colors, c.ndp, 7));
+        EXPECT_EQ(one, seven) << c.name;
+    }
+}
+
+// Row cj of a 16 x 8 view centred below the axis, packed at 8 bits.
+std::vector<std::uint8_t> packed_row(const ZqParams &p, int cj) {
+    ZqView v = zq_view(p.cx, p.w, p.comp_x, p.comp_y);
+    ZqRowInput in = zq_pass_input(v, p.ca, p.cb, p.zq_flag, p.comp_x, 50, 256);
+    zq_set_row(in, v.h, p.comp_y, cj, p.cy);
+    std::vector<std::uint32_t> rec(p.comp_x);
+    zq_row(in, true, rec.data());
+    std::vector<std::uint8_t> row(p.comp_x);
+    dib_pack_row(rec.data(), p.comp_x, 8, row.data());
+    return row;
+}
+
+// The ring holds about 4 MiB of rows: at 4100 bytes a row, 1500 rows pass through it more
+// than once, and workers wait for slots the writer has not emptied yet.
+const ZqParams WIDE{-0.8, 0.156, 0.0, 0.0, 3.0, 8, 1, 4100, 1500};
+
+TEST(RenderBmp, RingWrapsAroundInOrder) {
+    RenderJob job = job_of(WIDE, 256, false, 1);
+    Bytes one = render_to_memory(job);
+    EXPECT_EQ(one, assemble(job));
+    job.threads = 7;
+    EXPECT_EQ(render_to_memory(job), one);
+}
+
+TEST(RenderBmp, BottomRowComesFirst) {
+    const ZqParams p{0.0, 0.0, -0.75, 0.6, 1.0, 50, 0, 16, 8};
+    Bytes bmp = render_to_memory(job_of(p, 256, true, 4));
+    ASSERT_EQ(bmp.size(), 1078u + 16 * 8);
+    std::vector<std::uint8_t> bottom = packed_row(p, 8), top = packed_row(p, 1);
+    ASSERT_NE(bottom, top);
+    EXPECT_TRUE(std::equal(bottom.begin(), bottom.end(), bmp.begin() + 1078));
+    EXPECT_TRUE(std::equal(top.begin(), top.end(), bmp.end() - 16));
+}
+
+TEST(RenderBmp, RefusingSinkStopsWithoutHanging) {
+    const RenderJob jobs[] = {job_of(sized(STARTUP, 64, 400), 256, true, 4),
+                              job_of(WIDE, 256, false, 5)};
+    for (const RenderJob &job : jobs) {
+        const std::size_t stride = dib_stride(job.params.comp_x, 8);
+        const std::size_t full = render_file_size(job);
+        for (std::size_t limit : {std::size_t{0}, std::size_t{1078}, 1078 + stride * 50,
+                                  1078 + stride * (job.params.comp_y - 100), full - 1}) {
+            std::size_t taken = 0;
+            bool ok = render_bmp(job, [&](const std::uint8_t *, std::size_t n) {
+                if (taken + n > limit) return false;
+                taken += n;
+                return true;
+            });
+            EXPECT_FALSE(ok) << job.params.comp_x << " limit " << limit;
+            EXPECT_LE(taken, limit);
+        }
+    }
+}
+
+TEST(RenderBmp, ProgressCountsRowsUpToHeight) {
+    RenderJob job = job_of(sized(STARTUP, 20, 57), 16, false, 3);
+    std::vector<unsigned> seen;
+    render_bmp(
+        job, [](const std::uint8_t *, std::size_t) { return true; },
+        [&](unsigned done, unsigned total) {
+            EXPECT_EQ(total, 57u);
+            seen.push_back(done);
+        });
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
+    EXPECT_EQ(seen.back(), 57u);
+}
+
+// --- files -----------------------------------------------------------------------------
+
+class TempDir : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "quazel-render-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string path(const std::string &name) const { return (dir_ / name).string(); }
+
+    static Bytes read(const std::string &name) {
+        std::ifstream f(name, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(f), {});
+    }
+    static void write(const std::string &name, const Bytes &data) {
+        std::ofstream f(name, std::ios::binary);
+        f.write(reinterpret_cast<const char *>(data.data()),
+                static_cast<std::streamsize>(data.size()));
+    }
+    std::set<std::string> listing() const {
+        std::set<std::string> names;
+        for (const auto &e : fs::directory_iterator(dir_))
+            names.insert(e.path().filename());
+        return names;
+    }
+
+    fs::path dir_;
+};
+
+using SafeFileTest = TempDir;
+
+TEST_F(SafeFileTest, CommitReplacesTarget) {
+    write(path("pic.bmp"), {'o', 'l', 'd'});
+    SafeFile f;
+    ASSERT_TRUE(f.open(path("pic.bmp")));
+    ASSERT_TRUE(f.write("new!", 4));
+    EXPECT_EQ(read(path("pic.bmp")), (Bytes{'o', 'l', 'd'})) << "nothing changes before commit";
+    ASSERT_TRUE(f.commit());
+    EXPECT_EQ(read(path("pic.bmp")), (Bytes{'n', 'e', 'w', '!'}));
+    EXPECT_EQ(listing(), std::set<std::string>{"pic.bmp"});
+}
+
+TEST_F(SafeFileTest, AbandonedWriteLeavesOldFileAndNoTemporary) {
+    write(path("pic.bmp"), {'o', 'l', 'd'});
+    {
+        SafeFile f;
+        ASSERT_TRUE(f.open(path("pic.bmp")));
+        ASSERT_TRUE(f.write("partial", 7));
+    }
+    EXPECT_EQ(read(path("pic.bmp")), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(listing(), std::set<std::string>{"pic.bmp"});
+}
+
+TEST_F(SafeFileTest, LargeWritesArriveWhole) {
+    Bytes big(3 * 1024 * 1024 + 17);
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<std::uint8_t>(i * 7);
+    SafeFile f;
+    ASSERT_TRUE(f.open(path("big.bmp")));
+    ASSERT_TRUE(f.write(big.data(), 5));
+    ASSERT_TRUE(f.write(big.data() + 5, big.size() - 5));
+    ASSERT_TRUE(f.commit());
+    EXPECT_EQ(read(path("big.bmp")), big);
+}
+
+TEST_F(SafeFileTest, KeepsPermissionsAndFollowsLinks) {
+    write(path("real.bmp"), {'o'});
+    ASSERT_EQ(chmod(path("real.bmp").c_str(), 0640), 0);
+    fs::create_symlink("real.bmp", path("link.bmp"));
+    SafeFile f;
+    ASSERT_TRUE(f.open(path("link.bmp")));
+    ASSERT_TRUE(f.write("n", 1));
+    ASSERT_TRUE(f.commit());
+    EXPECT_TRUE(fs::is_symlink(path("link.bmp")));
+    EXPECT_EQ(read(path("real.bmp")), Bytes{'n'});
+    EXPECT_EQ(fs::status(path("real.bmp")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(SafeFileTest, StrayTemporaryIsLeftAlone) {
+    write(path("pic.bmp.tmp"), {'x'});
+    SafeFile f;
+    ASSERT_TRUE(f.open(path("pic.bmp")));
+    ASSERT_TRUE(f.write("n", 1));
+    ASSERT_TRUE(f.commit());
+    EXPECT_EQ(read(path("pic.bmp")), Bytes{'n'});
+    EXPECT_EQ(read(path("pic.bmp.tmp")), Bytes{'x'});
+    EXPECT_EQ(listing(), (std::set<std::string>{"pic.bmp", "pic.bmp.tmp"}));
+}
+
+TEST_F(SafeFileTest, RefusesUnusableTargets) {
+    fs::create_directory(path("sub"));
+    write(path("plain"), {'x'});
+    for (const std::string &target :
+         {path("sub"), path("missing/pic.bmp"), path("plain/pic.bmp")}) {
+        SafeFile f;
+        EXPECT_FALSE(f.open(target)) << target;
+        EXPECT_NE(f.error().find(target), std::string::npos) << f.error();
+        EXPECT_FALSE(f.write("n", 1));
+    }
+}
+
+TEST_F(SafeFileTest, DeviceIsWrittenInPlace) {
+    SafeFile f;
+    ASSERT_TRUE(f.open("/dev/null"));
+    ASSERT_TRUE(f.write("n", 1));
+    ASSERT_TRUE(f.commit());
+    struct stat st;
+    ASSERT_EQ(stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// --- command line ------------------------------------------------------------------------
+
+TEST(RenderDefaultOut, ReplacesLastExtensionOfTheName) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"pic.zq", "pic.bmp"},
+        {"dir.v2/pic", "dir.v2/pic.bmp"},
+        {"a.b.zq", "a.b.bmp"},
+        {"dir/PIC.ZQ", "dir/PIC.bmp"},
+        {"pic", "pic.bmp"},
+        {"./pic.zq", "./pic.bmp"},
+        {"/abs/dir.x/y.z.zq", "/abs/dir.x/y.z.bmp"},
+    };
+    for (const auto &[drawing, out] : cases)
+        EXPECT_EQ(render_default_out(drawing), out);
+}
+
+class RenderCli : public TempDir {
+  protected:
+    // Runs render_main in-process; stderr text into err_.
+    int run(std::vector<std::string> args) {
+        args.insert(args.begin(), "quazel-render");
+        std::vector<const char *> argv;
+        for (const std::string &a : args)
+            argv.push_back(a.c_str());
+        std::FILE *err = std::tmpfile();
+        int status = render_main(static_cast<int>(argv.size()), argv.data(), err);
+        std::rewind(err);
+        err_.clear();
+        for (int c; (c = std::fgetc(err)) != EOF;)
+            err_ += static_cast<char>(c);
+        std::fclose(err);
+        return status;
+    }
+
+    // Runs the real binary through the shell; stderr text into err_.
+    int run_exe(const std::string &args, const std::string &prefix = "") {
+        std::string log = path("stderr.txt");
+        std::string cmd = "cd '" + dir_.string() + "' && " + prefix + "'" QUAZEL_RENDER_EXE "' " +
+                          args + " 2>'" + log + "'";
+        int status = std::system(cmd.c_str());
+        Bytes text = read(log);
+        fs::remove(log);
+        err_.assign(text.begin(), text.end());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    void write_zq(const std::string &name, const ZqParams &p) {
+        Bytes data(ZQ_FILE_SIZE);
+        zq_write_records(p, data.data());
+        write(name, data);
+    }
+
+    std::string err_;
+};
+
+TEST_F(RenderCli, DrawingWithOverrides) {
+    const ZqParams drawing{-0.8, 0.156, 0.1, -0.1, 3.0, 100, 1, 30, 20};
+    write_zq(path("pic.zq"), drawing);
+    ASSERT_EQ(run({"--quiet", "--threads", "3", path("pic.zq")}), 0) << err_;
+    EXPECT_EQ(read(path("pic.bmp")), render_to_memory(job_of(drawing, 256, true, 1)));
+
+    ZqParams changed = drawing;
+    changed.comp_x = 12;
+    changed.comp_y = 9;
+    changed.max_count = 30;
+    changed.zq_flag = 0;
+    changed.cx = -0.5;
+    changed.cy = 0.25;
+    changed.w = 2.0;
+    ASSERT_EQ(run({"--size", "12x9", "--limit=30", "--mandelbrot", "--center", "-0.5,0.25",
+                   "--width", "2", "--colors", "16", "--fixed", path("pic.zq"), path("o.bmp"),
+                   "--write-zq", path("o.zq")}),
+              0)
+        << err_;
+    EXPECT_EQ(read(path("o.bmp")), render_to_memory(job_of(changed, 16, false, 1)));
+    Bytes records(ZQ_FILE_SIZE);
+    zq_write_records(changed, records.data());
+    EXPECT_EQ(read(path("o.zq")), records) << "the Julia constant stays as the drawing had it";
+    EXPECT_TRUE(err_.empty()) << "no progress bar off a terminal: " << err_;
+}
+
+TEST_F(RenderCli, NoDrawingMeansStartUpView) {
+    ASSERT_EQ(run({"--size", "40x30", path("s.bmp"), "--write-zq", path("s.zq")}), 0) << err_;
+    EXPECT_EQ(read(path("s.bmp")), render_to_memory(job_of(sized(STARTUP, 40, 30), 256, true, 2)));
+    Bytes records(ZQ_FILE_SIZE);
+    zq_write_records(sized(STARTUP, 40, 30), records.data());
+    EXPECT_EQ(read(path("s.zq")), records);
+    EXPECT_EQ(read(path("s.zq")).size(), 720u);
+
+    ASSERT_EQ(run({"--size", "40x30", "--julia", "0.3,-0.5", path("j.bmp")}), 0) << err_;
+    ZqParams julia = sized(STARTUP, 40, 30);
+    julia.zq_flag = 1;
+    julia.ca = 0.3;
+    julia.cb = -0.5;
+    EXPECT_EQ(read(path("j.bmp")), render_to_memory(job_of(julia, 256, true, 2)));
+}
+
+TEST_F(RenderCli, DefaultOutputNameBesideTheDrawing) {
+    fs::create_directory(path("dir.v2"));
+    write_zq(path("dir.v2/pic"), sized(STARTUP, 5, 4));
+    ASSERT_EQ(run({path("dir.v2/pic")}), 0) << err_;
+    EXPECT_TRUE(fs::exists(path("dir.v2/pic.bmp")));
+    EXPECT_FALSE(fs::exists(path("dir.bmp")));
+}
+
+TEST_F(RenderCli, PaletteFileSetsModeAndColours) {
+    PALETTEENTRY entries[16];
+    for (int i = 0; i < 16; ++i)
+        entries[i] = {static_cast<BYTE>(i), static_cast<BYTE>(100 + i), static_cast<BYTE>(200 + i),
+                      1};
+    Bytes lp(lp_file_size(16));
+    lp_encode(entries, 16, lp.data());
+    write(path("p.lp"), lp);
+
+    ASSERT_EQ(run({"--palette", path("p.lp"), "--size", "9x7", path("p.bmp")}), 0) << err_;
+    RenderJob job = job_of(sized(STARTUP, 9, 7), 16, true, 1);
+    std::memcpy(job.palette, entries, sizeof entries);
+    Bytes bmp = read(path("p.bmp"));
+    EXPECT_EQ(bmp, render_to_memory(job));
+    ASSERT_EQ(bmp.size(), 118u + 8 * 7);
+    EXPECT_EQ(bmp[28], 4) << "bit count";
+    EXPECT_EQ(bmp[54 + 4 * 3 + 0], 203) << "blue of entry 3";
+    EXPECT_EQ(bmp[54 + 4 * 3 + 2], 3) << "red of entry 3";
+    EXPECT_EQ(bmp[54 + 4 * 3 + 3], 0) << "reserved, whatever the flags";
+
+    EXPECT_EQ(run({"--palette", path("p.lp"), "--colors", "256", "--size", "9x7", path("q.bmp")}),
+              RENDER_USAGE_ERROR);
+    EXPECT_NE(err_.find("usage:"), std::string::npos);
+    EXPECT_FALSE(fs::exists(path("q.bmp")));
+}
+
+TEST_F(RenderCli, BadPaletteFiles) {
+    Bytes good(lp_file_size(16), 0);
+    good[1] = 3;
+    good[2] = 16;
+    Bytes short_file(good.begin(), good.end() - 1);
+    Bytes bad_version = good;
+    bad_version[1] = 2;
+    Bytes bad_count = good;
+    bad_count[2] = 17;
+    for (const Bytes &data : {short_file, bad_version, bad_count, Bytes{}}) {
+        write(path("bad.lp"), data);
+        EXPECT_EQ(run({"--palette", path("bad.lp"), "--size", "4x4", path("o.bmp")}),
+                  RENDER_FILE_ERROR);
+        EXPECT_NE(err_.find(path("bad.lp")), std::string::npos) << err_;
+        EXPECT_FALSE(fs::exists(path("o.bmp")));
+    }
+    EXPECT_EQ(run({"--palette", path("none.lp"), "--size", "4x4", path("o.bmp")}),
+              RENDER_FILE_ERROR);
+}
+
+TEST_F(RenderCli, UsageErrors) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"o.bmp"},
+        {"--size", "0x5", "o.bmp"},
+        {"--size", "5x0", "o.bmp"},
+        {"--size", "40000x10", "o.bmp"},
+        {"--size", "10x40000", "o.bmp"},
+        {"--size", "10", "o.bmp"},
+        {"--size", "10x", "o.bmp"},
+        {"--size", "10x10x10", "o.bmp"},
+        {"--size", "-5x10", "o.bmp"},
+        {"--size", "10x10", "--width", "1e400", "o.bmp"},
+        {"--size", "10x10", "--width", "abc", "o.bmp"},
+        {"--size", "10x10", "--width", "4.0junk", "o.bmp"},
+        {"--size", "10x10", "--width", "inf", "o.bmp"},
+        {"--size", "10x10", "--width", "nan", "o.bmp"},
+        {"--size", "10x10", "--width", "", "o.bmp"},
+        {"--size", "10x10", "--limit", "65536", "o.bmp"},
+        {"--size", "10x10", "--limit", "-1", "o.bmp"},
+        {"--size", "10x10", "--limit", "5.5", "o.bmp"},
+        {"--size", "10x10", "--center", "1", "o.bmp"},
+        {"--size", "10x10", "--center", "1,", "o.bmp"},
+        {"--size", "10x10", "--center", "1,-1e999", "o.bmp"},
+        {"--size", "10x10", "--julia", "1,2,3", "o.bmp"},
+        {"--size", "10x10", "--colors", "17", "o.bmp"},
+        {"--size", "10x10", "--threads", "0", "o.bmp"},
+        {"--size", "10x10", "--threads", "two", "o.bmp"},
+        {"--size", "10x10", "--bogus", "o.bmp"},
+        {"--size", "10x10", "--quiet=1", "o.bmp"},
+        {"o.bmp", "--size"},
+        {"a.zq", "b.bmp", "c.bmp"},
+    };
+    for (const std::vector<std::string> &args : cases) {
+        std::vector<std::string> in_dir;
+        for (const std::string &a : args)
+            in_dir.push_back(a == "o.bmp" ? path(a) : a);
+        std::string shown;
+        for (const std::string &a : args)
+            shown += a + " ";
+        EXPECT_EQ(run(in_dir), RENDER_USAGE_ERROR) << shown;
+        EXPECT_NE(err_.find("usage:"), std::string::npos) << shown;
+    }
+    EXPECT_TRUE(listing().empty());
+}
+
+TEST_F(RenderCli, BadDrawingFiles) {
+    auto records = [](const ZqParams &p) {
+        Bytes data(ZQ_FILE_SIZE);
+        zq_write_records(p, data.data());
+        return data;
+    };
+    auto with_record = [&](int k, const char *line) {
+        Bytes data = records(sized(STARTUP, 10, 10));
+        std::memset(data.data() + 80 * k, 0, 80);
+        std::memcpy(data.data() + 80 * k, line, std::strlen(line));
+        return data;
+    };
+    const Bytes full = records(sized(STARTUP, 10, 10));
+    const std::pair<const char *, Bytes> cases[] = {
+        {"empty", {}},
+        {"short", Bytes(full.begin(), full.end() - 1)},
+        {"wrong key", with_record(2, "cz = -7.5e-01\n")},
+        {"no number", with_record(5, "max_count = many\n")},
+        {"width 0", records(sized(STARTUP, 0, 10))},
+        {"height negative", records(sized(STARTUP, 10, -3))},
+        {"height 40000", with_record(8, "comp_y = 40000\n")},
+        {"infinite centre", with_record(2, "cx = 1e400\n")},
+    };
+    for (const auto &[what, data] : cases) {
+        write(path("bad.zq"), data);
+        EXPECT_EQ(run({"--size", "8x8", path("bad.zq"), path("o.bmp")}), RENDER_FILE_ERROR) << what;
+        EXPECT_NE(err_.find(path("bad.zq")), std::string::npos) << what << ": " << err_;
+        EXPECT_FALSE(fs::exists(path("o.bmp"))) << what;
+    }
+    EXPECT_EQ(run({path("missing.zq")}), RENDER_FILE_ERROR);
+    EXPECT_NE(err_.find(path("missing.zq")), std::string::npos) << err_;
+}
+
+TEST_F(RenderCli, UnwritableOutput) {
+    write(path("plain"), {'x'});
+    fs::create_directory(path("sub"));
+    for (const std::string &out : {path("missing/o.bmp"), path("plain/o.bmp"), path("sub")}) {
+        EXPECT_EQ(run({"--size", "8x8", out}), RENDER_FILE_ERROR) << out;
+        EXPECT_NE(err_.find(out), std::string::npos) << err_;
+    }
+    if (geteuid() != 0) { // permissions do not stop the superuser
+        fs::create_directory(path("ro"));
+        fs::permissions(path("ro"), fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_EQ(run({"--size", "8x8", path("ro/o.bmp")}), RENDER_FILE_ERROR);
+        fs::permissions(path("ro"), fs::perms::owner_all);
+    }
+}
+
+TEST_F(RenderCli, FailedParameterFileKeepsThePicture) {
+    ASSERT_EQ(run({"--size", "8x8", path("o.bmp"), "--write-zq", path("missing/o.zq")}),
+              RENDER_FILE_ERROR);
+    EXPECT_NE(err_.find(path("missing/o.zq")), std::string::npos) << err_;
+    EXPECT_EQ(read(path("o.bmp")).size(), 1078u + 64);
+}
+
+TEST_F(RenderCli, BinaryRendersLikeTheLibrary) {
+    ASSERT_EQ(run_exe("--quiet --threads 3 --size 50x40 --julia -0.8,0.156 --center 0,0 "
+                      "--width 3 --limit 80 --colors 16 --fixed out.bmp --write-zq out.zq"),
+              0)
+        << err_;
+    ZqParams p{-0.8, 0.156, 0.0, 0.0, 3.0, 80, 1, 50, 40};
+    EXPECT_EQ(read(path("out.bmp")), render_to_memory(job_of(p, 16, false, 1)));
+    Bytes records(ZQ_FILE_SIZE);
+    zq_write_records(p, records.data());
+    EXPECT_EQ(read(path("out.zq")), records);
+    EXPECT_TRUE(err_.empty()) << err_;
+}
+
+TEST_F(RenderCli, BinaryUsageError) {
+    EXPECT_EQ(run_exe("--size 0x5 out.bmp"), RENDER_USAGE_ERROR);
+    EXPECT_NE(err_.find("usage:"), std::string::npos) << err_;
+    EXPECT_FALSE(fs::exists(path("out.bmp")));
+}
+
+TEST_F(RenderCli, BinaryFailedWriteLeavesOldFile) {
+    write(path("out.bmp"), {'o', 'l', 'd'});
+    // A file size limit of 8 blocks makes the 121078-byte picture fail part-way through.
+    EXPECT_EQ(run_exe("--quiet --size 400x300 out.bmp", "trap '' XFSZ; ulimit -f 8; "),
+              RENDER_FILE_ERROR);
+    EXPECT_NE(err_.find("out.bmp"), std::string::npos) << err_;
+    EXPECT_EQ(read(path("out.bmp")), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(listing(), std::set<std::string>{"out.bmp"});
+}
+
+} // namespace
