@@ -1,6 +1,7 @@
 // Makes res/title.bmp: a detail of the Mandelbrot set with "Quazel" lettered over it,
 // 300 × 200 at 4 bits with the default 16-colour palette. The letters come from a pixel
 // font kept here, so the picture never depends on the fonts a machine has.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -42,14 +43,20 @@ int main(int argc, char **argv) {
     const std::uint32_t stride = dib_stride(W, bits);
 
     // Seahorse valley, where the set shows its spirals.
-    ZqView v = zq_view(-0.7453, 0.06, W, H);
-    ZqRowInput in = zq_pass_input(v, 0, 0, 0, W, 200, 16);
+    ZqView v = zq_view(-0.1592, 0.08, W, H);
+    ZqRowInput in = zq_pass_input(v, 0, 0, 0, W, 400, 0); // colour mode 0: raw counts
+    // Counts become a ramp through the 16 colours; the set itself stays black.
+    static constexpr std::uint8_t ramp[] = {4, 12, 6, 14, 2, 10, 11, 3, 9, 1, 5, 13, 8, 7, 15};
     std::vector<std::uint8_t> index(W * H);
     std::vector<std::uint32_t> rec(W);
     for (int cj = H; cj >= 1; --cj) {
-        zq_set_row(in, v.h, H, cj, 0.1102);
+        zq_set_row(in, v.h, H, cj, -1.0317);
         zq_row(in, false, rec.data());
-        for (int x = 0; x < W; ++x) index[(cj - 1) * W + x] = rec[x] & 15;
+        for (int x = 0; x < W; ++x) {
+            unsigned count = rec[x] & 0xFFFF;
+            index[(cj - 1) * W + x] =
+                count ? ramp[static_cast<unsigned>(std::sqrt(count) * 1.2) % 15] : 0;
+        }
     }
 
     // "Quazel" in white with a black outline, scaled 8 times, centred.
