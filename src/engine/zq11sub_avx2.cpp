@@ -1,0 +1,195 @@
+// Fixed-point path of ZQ11SUB on AVX2: groups of eight pixels in flight, each lane finishing at
+// its own count and refilled with the row's next pixel. Only the functions marked ZQ_AVX2 use the extension, so
+// the rest of the program still runs on a processor without it.
+#include <immintrin.h>
+
+#include <array>
+#include <cstdint>
+
+#include "engine/zq11sub.h"
+
+#define ZQ_AVX2 __attribute__((target("avx2")))
+#define ZQ_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+namespace {
+
+// Iterations between looks at the lanes, and blocks between looks for a repeated state. A lane
+// that finishes inside a block runs on to its end, so the block is short for shallow views.
+constexpr int BLOCK = 6;  // even: a block leaves the lanes in order
+constexpr int GROUPS = 5; // groups of eight lanes in flight: fewer leave the multipliers idle
+constexpr int CYCLE_BLOCKS = 4;
+
+// RANK[m][l]: how many lanes below l are set in the 8-lane mask m, so that the lanes of m take
+// consecutive pixels.
+constexpr std::array<std::array<std::int32_t, 8>, 256> make_rank() {
+    std::array<std::array<std::int32_t, 8>, 256> t{};
+    for (int m = 0; m < 256; ++m)
+        for (int l = 0, r = 0; l < 8; ++l) {
+            t[m][l] = r;
+            r += (m >> l) & 1;
+        }
+    return t;
+}
+alignas(32) constexpr auto RANK = make_rank();
+
+// Everything the lanes share.
+struct Row {
+    bool julia;
+    __m256i n; // pixels in the row; a lane whose index reaches it is idle
+    __m256i isx, ixx;
+    __m256i v0;    // start of IV: iy for Julia, 0 for Mandelbrot
+    __m256i ca;    // Julia: ia in every lane
+    __m256i cv;    // constant added to IV: ib for Julia, iy for Mandelbrot
+    __m256i limit; // max_count, at least 1: a pixel always gets one test
+    __m256i mask;  // palette index mask
+    __m256i color; // upper word of a record
+    __m256i frac;  // 2^27 - 1
+    __m256i bound; // 2^24: the escape bound 4.0 before the products' final shift by 5
+    __m256i one;
+};
+
+// Eight pixels. cnt is the pixel's C; alive is all ones until a test escaped, then cnt stays.
+// (su, sv) is the state saved for cycle detection, taken again once cnt passes thr. cu is the
+// constant added to IU, cux the same in exchanged lane order (see upper).
+struct Lanes {
+    __m256i u, v, cu, cux, cnt, alive;
+    __m256i su, sv, thr;
+    __m256i idx, active;
+};
+
+// Lanes 1 and 2 of every 128-bit half swapped: the order upper() leaves its result in.
+constexpr int EXCHANGE = _MM_SHUFFLE(3, 1, 2, 0);
+
+// The 32-bit products before the final shift by 5: the upper halves of the even lanes' 64-bit
+// products pe and of the odd lanes' po. One two-source shuffle gathers them, at the price of
+// lanes 1 and 2 of each half coming out exchanged; the next step exchanges them back.
+ZQ_AVX2_INLINE __m256i upper(__m256i pe, __m256i po) {
+    return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(pe), _mm256_castsi256_ps(po),
+                                                 _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+// One test and one step; after an odd number of steps the state is in exchanged order, while
+// cnt and alive stay in lane order. The squares' sum is tested as (uu + vv) mod 2^27 > 2^24,
+// which is the 32-bit test IUU + IVV > 0x20000000 before the shift by 5. A test that escaped
+// sticks: wrapped products can bring an escaped lane back under the bound.
+template <bool EXCHANGED_AFTER> ZQ_AVX2_INLINE void step(Lanes &a, const Row &r) {
+    const __m256i uo = _mm256_srli_epi64(a.u, 32);
+    const __m256i vo = _mm256_srli_epi64(a.v, 32);
+    const __m256i uu = upper(_mm256_mul_epi32(a.u, a.u), _mm256_mul_epi32(uo, uo));
+    const __m256i vv = upper(_mm256_mul_epi32(a.v, a.v), _mm256_mul_epi32(vo, vo));
+    const __m256i uv = upper(_mm256_mul_epi32(a.u, a.v), _mm256_mul_epi32(uo, vo));
+    const __m256i s = _mm256_and_si256(_mm256_add_epi32(uu, vv), r.frac);
+    __m256i escaped = _mm256_cmpgt_epi32(s, r.bound);
+    if (EXCHANGED_AFTER) escaped = _mm256_shuffle_epi32(escaped, EXCHANGE);
+    a.alive = _mm256_andnot_si256(escaped, a.alive);
+    a.cnt = _mm256_sub_epi32(a.cnt, a.alive);
+    a.v = _mm256_add_epi32(_mm256_slli_epi32(uv, 6), r.cv);
+    a.u = _mm256_add_epi32(_mm256_slli_epi32(_mm256_sub_epi32(uu, vv), 5),
+                           EXCHANGED_AFTER ? a.cux : a.cu);
+}
+
+// Lanes in fin take the row's next pixels in lane order; those past the row's end fall idle.
+ZQ_AVX2_INLINE void refill(Lanes &a, const Row &r, __m256i fin, unsigned m, unsigned &next) {
+    const __m256i rank = _mm256_load_si256(reinterpret_cast<const __m256i *>(RANK[m].data()));
+    const __m256i idx = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(next)), rank);
+    const __m256i x = _mm256_add_epi32(r.isx, _mm256_mullo_epi32(idx, r.ixx));
+    const __m256i u0 = r.julia ? x : _mm256_setzero_si256();
+    a.idx = _mm256_blendv_epi8(a.idx, idx, fin);
+    a.active = _mm256_cmpgt_epi32(r.n, a.idx);
+    a.u = _mm256_blendv_epi8(a.u, u0, fin);
+    a.v = _mm256_blendv_epi8(a.v, r.v0, fin);
+    a.cu = _mm256_blendv_epi8(a.cu, r.julia ? r.ca : x, fin);
+    a.cux = _mm256_shuffle_epi32(a.cu, EXCHANGE);
+    a.cnt = _mm256_blendv_epi8(a.cnt, r.one, fin);
+    a.alive = _mm256_or_si256(a.alive, fin);
+    a.su = _mm256_blendv_epi8(a.su, u0, fin);
+    a.sv = _mm256_blendv_epi8(a.sv, r.v0, fin);
+    a.thr = _mm256_blendv_epi8(a.thr, r.one, fin);
+    next += static_cast<unsigned>(__builtin_popcount(m));
+}
+
+// Writes the records of the lanes that are done and gives them new pixels. A lane is done when it
+// escaped, ran past the limit, or (when cycles are looked at) came back to its saved state: only a
+// lane that never escaped gets that far, so a repeat means it never will. Returns whether any lane
+// is still working.
+ZQ_AVX2_INLINE bool finish(Lanes &a, const Row &r, bool cycles, unsigned &next,
+                           std::uint32_t *rec) {
+    const __m256i over = _mm256_cmpgt_epi32(a.cnt, r.limit);
+    __m256i stop = over;
+    if (cycles) {
+        const __m256i same =
+            _mm256_and_si256(_mm256_cmpeq_epi32(a.u, a.su), _mm256_cmpeq_epi32(a.v, a.sv));
+        stop = _mm256_or_si256(stop, same);
+        const __m256i take = _mm256_cmpgt_epi32(a.cnt, a.thr);
+        a.su = _mm256_blendv_epi8(a.su, a.u, take);
+        a.sv = _mm256_blendv_epi8(a.sv, a.v, take);
+        a.thr = _mm256_blendv_epi8(a.thr, _mm256_slli_epi32(a.cnt, 1), take);
+    }
+    const __m256i fin = _mm256_andnot_si256(_mm256_andnot_si256(stop, a.alive), a.active);
+    const auto m = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(fin)));
+    if (m) {
+        const __m256i count = _mm256_andnot_si256(_mm256_or_si256(a.alive, over), a.cnt);
+        alignas(32) std::uint32_t out[8], at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(out),
+                           _mm256_or_si256(_mm256_and_si256(count, r.mask), r.color));
+        _mm256_store_si256(reinterpret_cast<__m256i *>(at), a.idx);
+        for (unsigned b = m; b; b &= b - 1) {
+            const int l = __builtin_ctz(b);
+            rec[at[l]] = out[l];
+        }
+        refill(a, r, fin, m, next);
+    }
+    return _mm256_movemask_ps(_mm256_castsi256_ps(a.active)) != 0;
+}
+
+} // namespace
+
+ZQ_AVX2 void zq_row_fixed_avx2(const ZqRowInput &in, std::uint32_t *rec) {
+    const bool julia = in.zq_flag == 1;
+    Row r;
+    r.julia = julia;
+    r.n = _mm256_set1_epi32(static_cast<int>(zq_row_length(in.comp_x)));
+    r.isx = _mm256_set1_epi32(in.isx);
+    r.ixx = _mm256_set1_epi32(in.ixx);
+    r.v0 = julia ? _mm256_set1_epi32(in.iy) : _mm256_setzero_si256();
+    r.ca = _mm256_set1_epi32(in.ia);
+    r.cv = _mm256_set1_epi32(julia ? in.ib : in.iy);
+    r.limit = _mm256_set1_epi32(in.max_count ? in.max_count : 1);
+    r.mask = _mm256_set1_epi32(static_cast<std::uint16_t>(in.color_flag - 1));
+    r.color = _mm256_set1_epi32(static_cast<int>(zq_record(0)));
+    r.frac = _mm256_set1_epi32((1 << 27) - 1);
+    r.bound = _mm256_set1_epi32(1 << 24);
+    r.one = _mm256_set1_epi32(1);
+
+    // Every lane starts as a finished one, so the first refills hand out the first pixels in order.
+    const __m256i all = _mm256_set1_epi32(-1);
+    unsigned next = 0;
+    Lanes g[GROUPS] = {};
+#pragma GCC unroll 8
+    for (Lanes &l : g)
+        refill(l, r, all, 0xFF, next);
+    for (unsigned round = 1;; ++round) {
+#pragma GCC unroll 16
+        for (int k = 0; k < BLOCK; k += 2) {
+#pragma GCC unroll 8
+            for (Lanes &l : g)
+                step<true>(l, r);
+#pragma GCC unroll 8
+            for (Lanes &l : g)
+                step<false>(l, r);
+        }
+        const bool cycles = round % CYCLE_BLOCKS == 0;
+        bool busy = false;
+#pragma GCC unroll 8
+        for (Lanes &l : g)
+            busy |= finish(l, r, cycles, next, rec);
+        if (!busy) break;
+    }
+}
+
+// The processor's answer as the C library reads it, which includes the system's support for
+// saving the vector registers.
+bool zq_cpu_has_avx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}

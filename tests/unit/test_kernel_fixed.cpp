@@ -1,0 +1,422 @@
+// Fixed-point path of the row kernel: the reference loop against hand-worked cases, and the
+// scalar and AVX2 forms against the reference, record for record.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/fixed.h"
+#include "engine/zq11sub.h"
+
+namespace {
+
+using RowFn = void (*)(const ZqRowInput &, std::uint32_t *);
+
+struct Form {
+    const char *name;
+    RowFn row;
+};
+
+void PrintTo(const Form &form, std::ostream *os) {
+    *os << form.name;
+}
+
+const Form PLAIN{"plain", zq_row_fixed_plain};
+const Form SCALAR{"scalar", zq_row_fixed_scalar};
+const Form AVX2{"avx2", zq_row_fixed_avx2};
+
+constexpr std::int32_t fx(double v) {
+    return static_cast<std::int32_t>(v * FIXED_ONE);
+}
+
+ZqRowInput row(int zq_flag, unsigned comp_x, unsigned max_count, unsigned color_flag,
+               std::int32_t isx, std::int32_t ixx, std::int32_t iy, std::int32_t ia = 0,
+               std::int32_t ib = 0) {
+    ZqRowInput in{};
+    in.zq_flag = zq_flag;
+    in.comp_x = static_cast<std::uint16_t>(comp_x);
+    in.max_count = static_cast<std::uint16_t>(max_count);
+    in.color_flag = static_cast<std::uint16_t>(color_flag);
+    in.isx = isx;
+    in.ixx = ixx;
+    in.iy = iy;
+    in.ia = ia;
+    in.ib = ib;
+    return in;
+}
+
+std::string describe(const ZqRowInput &in) {
+    std::ostringstream s;
+    s << "zq_flag=" << in.zq_flag << " comp_x=" << in.comp_x << " max_count=" << in.max_count
+      << " color_flag=" << in.color_flag << " isx=" << in.isx << " ixx=" << in.ixx
+      << " iy=" << in.iy << " ia=" << in.ia << " ib=" << in.ib;
+    return s.str();
+}
+
+// Records written past the row's end would overwrite this.
+constexpr std::uint32_t GUARD = 0xDEADBEEF;
+constexpr unsigned GUARD_RECORDS = 32;
+
+// Runs a form and checks it wrote nothing past the row; returns the row's records.
+std::vector<std::uint32_t> run(RowFn f, const ZqRowInput &in) {
+    const unsigned n = zq_row_length(in.comp_x);
+    std::vector<std::uint32_t> rec(n + GUARD_RECORDS, GUARD);
+    f(in, rec.data());
+    for (unsigned k = n; k < rec.size(); ++k)
+        EXPECT_EQ(rec[k], GUARD) << "record " << k << " written past the row, " << describe(in);
+    rec.resize(n);
+    return rec;
+}
+
+std::uint32_t run_one(RowFn f, const ZqRowInput &in) {
+    return run(f, in).at(0);
+}
+
+// First record where two rows differ, or -1.
+long first_difference(const std::vector<std::uint32_t> &a, const std::vector<std::uint32_t> &b) {
+    for (std::size_t k = 0; k < a.size() && k < b.size(); ++k)
+        if (a[k] != b[k]) return static_cast<long>(k);
+    return a.size() == b.size() ? -1 : static_cast<long>(std::min(a.size(), b.size()));
+}
+
+void expect_same_as_plain(const Form &form, const ZqRowInput &in) {
+    const auto want = run(PLAIN.row, in);
+    const auto got = run(form.row, in);
+    const long k = first_difference(want, got);
+    ASSERT_EQ(k, -1) << form.name << " differs from plain at pixel " << k << ": got " << std::hex
+                     << got[k] << ", plain " << want[k] << std::dec << ", " << describe(in);
+}
+
+// The real axis just right of the cusp 0.25, starting first units of 2^-27 beyond it: a pixel
+// there escapes after about pi / sqrt(distance) tests, so a fine step passes every count.
+ZqRowInput cusp_row(std::int32_t first, std::int32_t step, unsigned max_count,
+                    unsigned color_flag) {
+    return row(0, 8192, max_count, color_flag, fx(0.25) + first, step, 0);
+}
+
+// The index of the first pixel with the given raw count, from the reference.
+long pixel_with_count(const std::vector<std::uint32_t> &raw, std::uint32_t count) {
+    for (std::size_t k = 0; k < raw.size(); ++k)
+        if ((raw[k] & 0xFFFF) == count) return static_cast<long>(k);
+    return -1;
+}
+
+// ---------------------------------------------------------------- arithmetic definitions
+
+TEST(FixedMul, HandWorkedProducts) {
+    struct Case {
+        std::int32_t a, b;
+        std::uint32_t want;
+    };
+    const Case cases[] = {
+        {FIXED_ONE, FIXED_ONE, 0x08000000u},   // 1 * 1 = 1
+        {0x10000000, 0x10000000, 0x20000000u}, // 2 * 2 = 4
+        {1, 1, 0u},                            // 2^-54 truncates to 0
+        {1, -1, 0xFFFFFFE0u},                  // -2^-54 truncates down to -2^-22
+        {-FIXED_ONE, FIXED_ONE, 0xF8000000u},  // -1 * 1 = -1
+        {fx(6.0), fx(6.0), 0x20000000u},       // 36 wraps to 4
+        {0x40000000, 0x40000000, 0u},          // 8 * 8 = 64 wraps to 0
+        {fx(-16.0), fx(-16.0), 0u},            // 256 wraps to 0
+        {fx(1.5), fx(-2.5), 0xE2000000u},      // -3.75
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(static_cast<std::uint32_t>(fixed_mul(c.a, c.b)), c.want)
+            << "fixed_mul(" << c.a << ", " << c.b << ")";
+}
+
+TEST(ToFixed, HandWorkedConversions) {
+    struct Case {
+        double v;
+        std::int32_t want;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {0.01, 1342177},     // 1342177.28 truncated
+        {-0.01, -1342177},   // toward zero, not down
+        {-0.75, -100663296}, // exact
+        {-1e-12, 0},         // just below 0 truncates to 0, not -1
+        {std::nan(""), 0},   // the processor's conversion leaves 0
+        {inf, 0},
+        {-inf, 0},
+        {1e300, 0},
+        {16.0, std::numeric_limits<std::int32_t>::min()}, // 16 wraps to -16
+        {17.5, fx(-14.5)},
+        {-16.0, fx(-16.0)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(to_fixed(c.v), c.want) << "to_fixed(" << c.v << ")";
+}
+
+// ---------------------------------------------------------------- every form on its own
+
+class KernelForm : public ::testing::TestWithParam<Form> {
+  protected:
+    void SetUp() override {
+        if (GetParam().row == AVX2.row && !zq_cpu_has_avx2())
+            GTEST_SKIP() << "processor without AVX2";
+    }
+    RowFn f() const { return GetParam().row; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, KernelForm, ::testing::Values(PLAIN, SCALAR, AVX2),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_P(KernelForm, HandWorkedPixels) {
+    struct Case {
+        const char *what;
+        int zq_flag;
+        unsigned max_count;
+        double x, y, a, b;
+        std::uint32_t want;
+    };
+    const Case cases[] = {
+        // Mandelbrot: z starts at 0, so the first test never escapes.
+        {"c=1: 0, 1, 2, 5 escapes at test 4", 0, 50, 1.0, 0, 0, 0, 4},
+        {"c=0.5: 3.15^2 escapes at test 6", 0, 50, 0.5, 0, 0, 0, 6},
+        {"c=3 escapes at test 2", 0, 50, 3.0, 0, 0, 0, 2},
+        {"c=2: 6^2 wraps to 4, 6 repeats", 0, 50, 2.0, 0, 0, 0, 0},
+        {"c=-2: 2 repeats", 0, 50, -2.0, 0, 0, 0, 0},
+        {"c=i: period 2", 0, 50, 0, 1.0, 0, 0, 0},
+        {"c=3, limit 1", 0, 1, 3.0, 0, 0, 0, 0},
+        {"c=3, limit 0 as 1", 0, 0, 3.0, 0, 0, 0, 0},
+        {"c=0, limit 65535 does not wrap", 0, 65535, 0, 0, 0, 0, 0},
+        {"zq_flag 2 is Mandelbrot", 2, 50, 1.0, 0, 0, 0, 4},
+        {"zq_flag 0 is Mandelbrot", 0, 50, 1.0, 0, 0.5, 0.5, 4},
+        // Julia: z starts at the pixel, c is (ia, ib).
+        {"z=3 escapes at test 1", 1, 50, 3.0, 0, 0, 0, 1},
+        {"z=3, limit 1", 1, 1, 3.0, 0, 0, 0, 1},
+        {"z=3, limit 0 as 1", 1, 0, 3.0, 0, 0, 0, 1},
+        {"z=2: 4.0 is not above the bound", 1, 50, 2.0, 0, 0, 0, 2},
+        {"z=2, limit 1", 1, 1, 2.0, 0, 0, 0, 0},
+        {"z=2, limit 0 as 1", 1, 0, 2.0, 0, 0, 0, 0},
+        {"z=6: 36 wraps to 4, then 16 escapes", 1, 50, 6.0, 0, 0, 0, 2},
+        {"z=2i: -4, then 16 escapes", 1, 50, 0, 2.0, 0, 0, 2},
+        {"z=0, c=0, limit 65535", 1, 65535, 0, 0, 0, 0, 0},
+        {"z=1, c=-1: 1, 0, -1, 0 repeats", 1, 50, 1.0, 0, -1.0, 0, 0},
+        {"z=1, c=1: 1, 2, 5", 1, 50, 1.0, 0, 1.0, 0, 3},
+        {"z=i, c=1+3i: the real part repeats in 3i, which escapes", 1, 50, 0, 1.0, 1.0, 3.0, 2},
+    };
+    for (const Case &c : cases) {
+        const auto in = row(c.zq_flag, 1, c.max_count, 256, fx(c.x), 0, fx(c.y), fx(c.a), fx(c.b));
+        EXPECT_EQ(run_one(f(), in), zq_record(c.want)) << c.what;
+    }
+}
+
+// A pixel whose count passes 256: the limit decides exactly at its count, and the index is masked.
+TEST_P(KernelForm, LimitAtTheEscapingTest) {
+    auto in = cusp_row(8192, 0, 65535, 0);
+    in.comp_x = 1;
+    const std::uint32_t count = run_one(PLAIN.row, in) & 0xFFFF;
+    ASSERT_GT(count, 256u) << "the cusp pixel should escape late";
+    ASSERT_LT(count, 65535u);
+    in.max_count = static_cast<std::uint16_t>(count);
+    EXPECT_EQ(run_one(f(), in), zq_record(count));
+    in.max_count = static_cast<std::uint16_t>(count - 1);
+    EXPECT_EQ(run_one(f(), in), zq_record(0));
+    in.max_count = 65535;
+    in.color_flag = 256;
+    EXPECT_EQ(run_one(f(), in), zq_record(count & 255));
+    in.color_flag = 16;
+    EXPECT_EQ(run_one(f(), in), zq_record(count & 15));
+}
+
+TEST_P(KernelForm, IndexIsCountMaskedToThePalette) {
+    struct Case {
+        std::int32_t first, step;
+        std::uint32_t count, colors, index;
+    };
+    const Case cases[] = {
+        {fx(0.02), fx(0.04) / 8192, 17, 16, 1},
+        {fx(0.0001), 8, 300, 256, 44},
+    };
+    for (const Case &c : cases) {
+        const auto raw = run(PLAIN.row, cusp_row(c.first, c.step, 1000, 0));
+        const long p = pixel_with_count(raw, c.count);
+        ASSERT_GE(p, 0) << "no pixel with count " << c.count;
+        const auto rec = run(f(), cusp_row(c.first, c.step, 1000, c.colors));
+        EXPECT_EQ(rec[p], zq_record(c.index)) << "count " << c.count;
+        for (std::size_t k = 0; k < raw.size(); ++k)
+            ASSERT_EQ(rec[k], zq_record(raw[k] & (c.colors - 1))) << "pixel " << k;
+    }
+}
+
+// Pixel k is the pixel at isx + k*ixx computed alone, the real part wrapping from -16 to 16.
+TEST_P(KernelForm, RowWritesItsLengthAndStepsTheRealPart) {
+    for (unsigned comp_x : {0u, 1u, 7u, 23u, 24u, 25u, 49u, 1280u, 8192u}) {
+        for (int zq_flag : {0, 1}) {
+            const std::int32_t isx = fx(15.5), ixx = fx(-31.0) / 1000;
+            const auto in = row(zq_flag, comp_x, 60, 256, isx, ixx, fx(0.3), fx(-0.4), fx(0.6));
+            const auto rec = run(f(), in);
+            ASSERT_EQ(rec.size(), comp_x ? comp_x : 1u);
+            for (std::size_t k = 0; k < rec.size(); ++k) {
+                auto one = in;
+                one.comp_x = 1;
+                one.isx = static_cast<std::int32_t>(static_cast<std::uint32_t>(isx) +
+                                                    static_cast<std::uint32_t>(k * ixx));
+                ASSERT_EQ(rec[k], run_one(PLAIN.row, one))
+                    << "pixel " << k << " of " << describe(in);
+            }
+        }
+    }
+}
+
+// Julia c = -0.78 has a mildly repelling fixed point near -0.51 where the filled set is pinched;
+// just above it the pixel is outside. Started on the point's exact fixed-point copy, IU repeats
+// bit for bit for many steps while IV grows, then the pixel escapes: only the whole state may be
+// taken for a cycle.
+TEST_P(KernelForm, RealPartRepeatsWhileThePixelEscapes) {
+    const std::int32_t ia = to_fixed(-0.78);
+    std::int32_t alpha = to_fixed(0.5 - std::sqrt(1.03));
+    auto fixed_point = [&](std::int32_t u) {
+        return static_cast<std::uint32_t>(fixed_mul(u, u)) + static_cast<std::uint32_t>(ia) ==
+               static_cast<std::uint32_t>(u);
+    };
+    for (int d = 0; d < 5000 && !fixed_point(alpha); ++d)
+        alpha += d % 2 ? d : -d;
+    ASSERT_TRUE(fixed_point(alpha));
+
+    const auto in = row(1, 1, 5000, 0, alpha, 0, 1, ia, 0);
+    const std::uint32_t count = run_one(PLAIN.row, in) & 0xFFFF;
+    ASSERT_GT(count, 100u) << "the pixel should escape late";
+    EXPECT_EQ(run_one(f(), in), zq_record(count));
+}
+
+// Rows inside the main cardioid and the period-2 bulb never escape: all 0 even at a high limit.
+TEST_P(KernelForm, InteriorRowsAreAllZero) {
+    const ZqRowInput rows[] = {
+        row(0, 400, 3000, 256, fx(-0.5), fx(0.5) / 400, fx(0.2)),
+        row(0, 400, 3000, 256, fx(-1.2), fx(0.4) / 400, fx(0.05)),
+        row(1, 400, 3000, 256, fx(-0.3), fx(0.6) / 400, fx(0.1), fx(-0.1), fx(0.1)),
+    };
+    for (const auto &in : rows) {
+        const auto rec = run(f(), in);
+        for (std::size_t k = 0; k < rec.size(); ++k)
+            ASSERT_EQ(rec[k], zq_record(0)) << "pixel " << k << " of " << describe(in);
+    }
+}
+
+// ---------------------------------------------------------------- fast forms against the reference
+
+class FastForm : public KernelForm {};
+
+INSTANTIATE_TEST_SUITE_P(Forms, FastForm, ::testing::Values(SCALAR, AVX2),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Across the boundary, where states come close to repeating but escape late.
+TEST_P(FastForm, BoundaryRowsMatchPlain) {
+    const ZqRowInput rows[] = {
+        row(0, 700, 4000, 0, fx(0.2), fx(0.1) / 700, fx(0.0)),
+        row(0, 500, 4000, 0, fx(-0.76), fx(0.03) / 500, fx(0.08)),
+        row(0, 333, 4000, 0, fx(-1.3), fx(0.1) / 333, fx(0.0)),
+        row(1, 500, 4000, 0, fx(-1.0), fx(2.0) / 500, fx(0.1), fx(-0.8), fx(0.156)),
+    };
+    for (const auto &in : rows)
+        expect_same_as_plain(GetParam(), in);
+}
+
+struct RandomRows {
+    std::mt19937 g{20240517};
+
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g); }
+    double real(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(g); }
+    std::int32_t bits() { return static_cast<std::int32_t>(g()); }
+
+    ZqRowInput next() {
+        ZqRowInput in{};
+        in.zq_flag = std::array{0, 1, 1, 2}[pick(0, 3)];
+        in.color_flag = std::array<std::uint16_t, 3>{16, 256, 0}[pick(0, 2)];
+        const int tails = pick(0, 2);
+        in.comp_x = static_cast<std::uint16_t>(tails == 0 ? pick(0, 100) : pick(1, 900));
+        switch (pick(0, 9)) {
+        case 0: in.max_count = static_cast<std::uint16_t>(pick(0, 1)); break;
+        case 1: in.max_count = static_cast<std::uint16_t>(pick(2, 20)); break;
+        case 2:
+            in.max_count = 65535;
+            in.comp_x = static_cast<std::uint16_t>(pick(0, 3));
+            break;
+        default: in.max_count = static_cast<std::uint16_t>(pick(2, 2500));
+        }
+        const unsigned n = zq_row_length(in.comp_x);
+        switch (pick(0, 4)) {
+        case 0: // any bits: huge coordinates that wrap, any step
+            in.isx = bits();
+            in.ixx = bits();
+            in.iy = bits();
+            break;
+        case 1: { // tiny pixels near the boundary, stepping either way
+            const double w = std::pow(10.0, real(-8.0, -3.0));
+            in.isx = to_fixed(real(-2.0, 0.5));
+            in.ixx = to_fixed((pick(0, 1) ? w : -w) / n);
+            in.iy = to_fixed(real(-1.2, 1.2));
+            break;
+        }
+        default: { // an ordinary view, sometimes wider than the wrap
+            const double w = std::pow(10.0, real(-4.0, 1.7));
+            in.isx = to_fixed(real(-2.5, 1.5) - w / 2);
+            in.ixx = to_fixed((pick(0, 4) ? w : -w) / n);
+            in.iy = to_fixed(real(-1.5, 1.5));
+        }
+        }
+        if (pick(0, 4)) {
+            in.ia = to_fixed(real(-1.6, 0.6));
+            in.ib = to_fixed(real(-1.2, 1.2));
+        } else {
+            in.ia = bits();
+            in.ib = bits();
+        }
+        return in;
+    }
+};
+
+TEST_P(FastForm, MatchesPlainOnRandomRows) {
+    RandomRows rows;
+    for (int i = 0; i < 2000; ++i) {
+        const ZqRowInput in = rows.next();
+        SCOPED_TRACE("row " + std::to_string(i));
+        expect_same_as_plain(GetParam(), in);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// ---------------------------------------------------------------- choice of form
+
+// Puts the fastest form back however the test ends.
+struct RestoreForm {
+    ~RestoreForm() { zq_select_fixed_form(ZqFixedForm::Avx2); }
+};
+
+TEST(FixedFormChoice, DefaultsToTheFastestAndFallsBack) {
+    RestoreForm restore;
+    const ZqFixedForm fastest = zq_cpu_has_avx2() ? ZqFixedForm::Avx2 : ZqFixedForm::Scalar;
+    EXPECT_EQ(zq_fixed_form(), fastest);
+    zq_select_fixed_form(ZqFixedForm::Scalar);
+    EXPECT_EQ(zq_fixed_form(), ZqFixedForm::Scalar);
+    zq_select_fixed_form(ZqFixedForm::Avx2);
+    EXPECT_EQ(zq_fixed_form(), fastest);
+}
+
+TEST(FixedFormChoice, RowTakesTheChosenPath) {
+    RestoreForm restore;
+    // Julia z = 2 + 0i, c = 0: the fixed-point path escapes at test 2, the coprocessor at test 1.
+    auto in = row(1, 3, 50, 256, fx(2.0), fx(1.0), 0);
+    in.sx = 2.0;
+    in.xx = 1.0;
+    const auto plain = run(PLAIN.row, in);
+    ASSERT_EQ(plain[0], zq_record(2));
+    for (ZqFixedForm form : {ZqFixedForm::Scalar, ZqFixedForm::Avx2}) {
+        zq_select_fixed_form(form);
+        EXPECT_EQ(run([](const ZqRowInput &i, std::uint32_t *r) { zq_row(i, false, r); }, in),
+                  plain);
+    }
+    const auto ndp = run([](const ZqRowInput &i, std::uint32_t *r) { zq_row(i, true, r); }, in);
+    EXPECT_EQ(ndp[0], zq_record(1));
+}
+
+} // namespace
