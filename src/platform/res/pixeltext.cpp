@@ -79,8 +79,7 @@ bool parse_grid(std::string_view text, const GridFormat &format, Grid *grid, std
             for (char c : line) {
                 int v = format.cell(c);
                 if (v < 0)
-                    return fail("'" + std::string(1, c) + "' is not a pixel (" + format.legend +
-                                ")");
+                    return fail(std::string{'\'', c} + "' is not a pixel (" + format.legend + ")");
                 grid->cells.push_back(static_cast<BYTE>(v));
             }
             ++rows;

@@ -105,11 +105,12 @@ std::string_view scope_name(Scope s) {
 // Quotes a piece of input for a message, short enough to read and cut on a character.
 std::string quoted(std::string_view s) {
     constexpr std::size_t kMax = 40;
-    if (s.size() <= kMax) return "'" + std::string(s) + "'";
+    std::string q(1, '\'');
+    if (s.size() <= kMax) return q.append(s).append(1, '\'');
     std::size_t n = kMax;
     while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
         --n;
-    return "'" + std::string(s.substr(0, n)) + "...'";
+    return q.append(s.substr(0, n)).append("...'");
 }
 
 enum class TokKind { Word, Number, String, Bar };
