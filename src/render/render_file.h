@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/file/file_table.h"
 
 class SafeFile {
   public:
@@ -28,11 +31,9 @@ class SafeFile {
     bool fail(const char *what, int err);
     void discard();
 
-    std::string name_;   // as given, for messages
-    std::string target_; // the file that is replaced, links resolved
-    std::string temp_;   // empty when writing in place
+    std::string name_; // as given, for messages
     int fd_ = -1;
-    bool committed_ = false;
+    std::optional<OpenFileEntry> replace_; // empty when writing in place
     std::vector<char> buffer_;
     std::string error_;
 };
