@@ -201,6 +201,9 @@ BOOL CheckDlgButton(HWND dlg, int id, UINT check);
 UINT IsDlgButtonChecked(HWND dlg, int id);
 LRESULT SendDlgItemMessage(HWND dlg, int id, UINT msg, WPARAM wParam, LPARAM lParam);
 int DlgDirList(HWND dlg, LPSTR path_spec, int list_id, int static_path_id, UINT kind);
+// DlgDirSelect writes at most DLGDIRSELECT_MAX bytes, NUL included; a longer name gives ""
+// and FALSE. Otherwise TRUE for a directory ("name/"), FALSE for a file.
+constexpr int DLGDIRSELECT_MAX = 96;
 BOOL DlgDirSelect(HWND dlg, LPSTR out, int list_id);
 
 // Message boxes and beeps.

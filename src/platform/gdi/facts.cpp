@@ -15,6 +15,7 @@ struct TestState {
     unsigned long fail_from = 0;
     std::deque<int> answers;
     std::vector<quazel_test::BoxRecord> boxes;
+    int box_serial = 0;
     int beeps = 0;
 };
 
@@ -45,7 +46,8 @@ Hooks &hooks() {
 
 // Records every box and answers queued ones; the windowing half calls it too, so tests
 // see the same records whether or not real boxes are shown.
-int recorded_box_answer(HWND owner, LPCSTR text, LPCSTR caption, UINT style, bool *queued) {
+int recorded_box_answer(HWND owner, LPCSTR text, LPCSTR caption, UINT style, bool *queued,
+                        int *serial) {
     TestState &s = state();
     *queued = !s.answers.empty();
     int answer = first_button(style);
@@ -54,10 +56,19 @@ int recorded_box_answer(HWND owner, LPCSTR text, LPCSTR caption, UINT style, boo
         s.answers.pop_front();
     }
     s.boxes.push_back({owner, text ? text : "", caption ? caption : "", style, answer});
+    s.boxes.back().serial = ++s.box_serial;
+    if (serial) *serial = s.box_serial;
     return answer;
 }
 
-void count_beep() { ++state().beeps; }
+void record_box_answer(int serial, int answer) {
+    for (quazel_test::BoxRecord &b : state().boxes)
+        if (b.serial == serial) b.answer = answer;
+}
+
+void count_beep() {
+    ++state().beeps;
+}
 } // namespace plat
 
 DWORD GetWinFlags() {
@@ -92,12 +103,14 @@ void *farmalloc(unsigned long bytes) {
     return std::malloc(bytes ? bytes : 1);
 }
 
-void farfree(void *block) { std::free(block); }
+void farfree(void *block) {
+    std::free(block);
+}
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
     if (plat::hooks().message_box) return plat::hooks().message_box(owner, text, caption, style);
     bool queued = false;
-    return plat::recorded_box_answer(owner, text, caption, style, &queued);
+    return plat::recorded_box_answer(owner, text, caption, style, &queued, nullptr);
 }
 
 void MessageBeep(UINT kind) {
@@ -111,20 +124,32 @@ void set_win_flags(DWORD flags) {
     state().flags_set = true;
     state().flags = flags;
 }
-void set_device_cap(int index, int value) { state().caps[index] = value; }
+void set_device_cap(int index, int value) {
+    state().caps[index] = value;
+}
 void reset_system_facts() {
     state().flags_set = false;
     state().caps.clear();
 }
-void fail_allocations_from(unsigned long bytes) { state().fail_from = bytes; }
-void queue_box_answer(int answer) { state().answers.push_back(answer); }
+void fail_allocations_from(unsigned long bytes) {
+    state().fail_from = bytes;
+}
+void queue_box_answer(int answer) {
+    state().answers.push_back(answer);
+}
 std::vector<BoxRecord> take_boxes() {
     std::vector<BoxRecord> out;
     out.swap(state().boxes);
     return out;
 }
-void clear_box_answers() { state().answers.clear(); }
-int beep_count() { return state().beeps; }
-void reset_beeps() { state().beeps = 0; }
+void clear_box_answers() {
+    state().answers.clear();
+}
+int beep_count() {
+    return state().beeps;
+}
+void reset_beeps() {
+    state().beeps = 0;
+}
 
 } // namespace quazel_test

@@ -29,9 +29,7 @@ struct Surface {
     // New size; what fits of the old picture stays at the top left, the rest is `fill`.
     void resize(int nw, int nh, std::uint32_t fill);
     std::uint32_t *row(int y) { return px.data() + static_cast<std::size_t>(y) * w; }
-    const std::uint32_t *row(int y) const {
-        return px.data() + static_cast<std::size_t>(y) * w;
-    }
+    const std::uint32_t *row(int y) const { return px.data() + static_cast<std::size_t>(y) * w; }
     void mark(const Rect &r) { dirty.unite(r.intersect(Rect{0, 0, w, h})); }
     void fill(const Rect &r, std::uint32_t color);
 };
@@ -58,9 +56,9 @@ struct WindowRec : Object {
     std::uint32_t background = 0x808080; // class brush colour
     bool has_background = true;
     Surface client;
-    Rect update;            // update region, as its bounding rectangle
-    bool erase = false;     // the update region was invalidated with erase
-    bool destroyed = false; // WM_DESTROY sent; the handle goes once the record is released
+    Rect update;             // update region, as its bounding rectangle
+    bool erase = false;      // the update region was invalidated with erase
+    bool destroyed = false;  // WM_DESTROY sent; the handle goes once the record is released
     void *toolkit = nullptr; // the windowing half's companion object
 };
 
@@ -138,8 +136,11 @@ struct Hooks {
 Hooks &hooks();
 
 // The record every message box leaves for the test interface, and its queued answer if a
-// test gave one (*queued tells). The windowing half shows a real box only when not queued.
-int recorded_box_answer(HWND owner, LPCSTR text, LPCSTR caption, UINT style, bool *queued);
+// test gave one (*queued tells). The windowing half shows a real box only when not queued,
+// and then puts the user's answer into the record named by *serial.
+int recorded_box_answer(HWND owner, LPCSTR text, LPCSTR caption, UINT style, bool *queued,
+                        int *serial);
+void record_box_answer(int serial, int answer);
 void count_beep();
 
 } // namespace plat

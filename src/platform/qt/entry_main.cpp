@@ -1,0 +1,21 @@
+// The process entry: the layer first, then the program's own entry routine, whose WM_QUIT
+// parameter becomes the exit status.
+#include <string>
+
+#include "platform/qt/app.h"
+#include "platform/qt/entry.h"
+
+int main(int argc, char **argv) {
+    plat::qt::start_layer(argc, argv);
+    // The arguments Qt did not take, as one command line.
+    std::string command_line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) command_line += ' ';
+        command_line += argv[i];
+    }
+    // No other instance of the program is ever visible to this one.
+    const int code =
+        WINMAIN(plat::qt::program_instance(), HINSTANCE(), command_line.data(), SW_SHOWNORMAL);
+    plat::qt::stop_layer();
+    return code;
+}

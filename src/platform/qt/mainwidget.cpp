@@ -1,0 +1,279 @@
+#include "platform/qt/mainwidget.h"
+
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPaintEvent>
+#include <algorithm>
+#include <utility>
+
+#include "platform/qt/cursor.h"
+#include "platform/qt/menu.h"
+#include "platform/qt/pump.h"
+#include "platform/qt/queue.h"
+#include "platform/res/rcparse.h"
+
+namespace plat::qt {
+
+namespace {
+
+// Classic key state flags of mouse messages.
+constexpr WPARAM MK_LBUTTON = 0x0001, MK_RBUTTON = 0x0002, MK_SHIFT = 0x0004, MK_CONTROL = 0x0008,
+                 MK_MBUTTON = 0x0010;
+
+WPARAM key_state(const QMouseEvent *e) {
+    WPARAM k = 0;
+    if (e->buttons() & Qt::LeftButton) k |= MK_LBUTTON;
+    if (e->buttons() & Qt::RightButton) k |= MK_RBUTTON;
+    if (e->buttons() & Qt::MiddleButton) k |= MK_MBUTTON;
+    if (e->modifiers() & Qt::ShiftModifier) k |= MK_SHIFT;
+    if (e->modifiers() & Qt::ControlModifier) k |= MK_CONTROL;
+    return k;
+}
+
+std::int16_t clamp16(int v) {
+    return static_cast<std::int16_t>(std::clamp(v, -32768, 32767));
+}
+
+} // namespace
+
+ClientArea::ClientArea(HWND hwnd, bool double_clicks, QWidget *parent)
+    : QWidget(parent), hwnd_(hwnd), double_clicks_(double_clicks) {
+    // The surface covers every pixel: nothing to erase first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+void ClientArea::paintEvent(QPaintEvent *e) {
+    QPainter p(this);
+    WindowRec *w = lookup<WindowRec>(hwnd_);
+    QRect shown;
+    if (w && !w->client.px.empty()) {
+        const Surface &s = w->client;
+        const QImage image(reinterpret_cast<const uchar *>(s.px.data()), s.w, s.h, s.w * 4,
+                           QImage::Format_RGB32);
+        shown = e->rect().intersected(QRect(0, 0, s.w, s.h));
+        p.drawImage(shown.topLeft(), image, shown);
+    }
+    // Only while a resize is under way can the widget outgrow the surface.
+    for (const QRect &r : QRegion(e->rect()).subtracted(shown))
+        p.fillRect(r, palette().window());
+}
+
+void ClientArea::post(UINT msg, const QMouseEvent *e) {
+    const QPoint p = e->position().toPoint();
+    if (!hwnd_ || !rect().contains(p)) return;
+    const QPoint g = e->globalPosition().toPoint();
+    post_input(hwnd_, msg, key_state(e),
+               MAKELONG(static_cast<WORD>(p.x()), static_cast<WORD>(p.y())),
+               POINT{clamp16(g.x()), clamp16(g.y())});
+}
+
+void ClientArea::mousePressEvent(QMouseEvent *e) {
+    if (e->button() == Qt::LeftButton) post(WM_LBUTTONDOWN, e);
+}
+
+// Qt turns the second press of a quick pair into a double click; a class without
+// CS_DBLCLKS sees two presses.
+void ClientArea::mouseDoubleClickEvent(QMouseEvent *e) {
+    if (e->button() == Qt::LeftButton) post(double_clicks_ ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, e);
+}
+
+void ClientArea::mouseReleaseEvent(QMouseEvent *e) {
+    if (e->button() == Qt::LeftButton) post(WM_LBUTTONUP, e);
+}
+
+void ClientArea::mouseMoveEvent(QMouseEvent *e) {
+    post(WM_MOUSEMOVE, e);
+}
+
+void ClientArea::enterEvent(QEnterEvent *) {
+    pointer_entered(this);
+}
+
+void ClientArea::leaveEvent(QEvent *) {
+    pointer_left(this);
+}
+
+MainWidget::MainWidget(HWND hwnd, const WindowClass &cls, DWORD style, const QString &title,
+                       QSize outer)
+    : hwnd_(hwnd), class_style_(cls.style) {
+    setWindowTitle(title);
+    setWindowIcon(icon_of(cls.icon));
+    if (!cls.menu.empty())
+        if (const MenuTemplate *m = resource_script().find_menu(cls.menu))
+            menu_ = build_menu_bar(*m, hwnd, this);
+    client_ = new ClientArea(hwnd, cls.style & CS_DBLCLKS, this);
+    hbar_ = new ClassicScrollBar(Qt::Horizontal, this);
+    vbar_ = new ClassicScrollBar(Qt::Vertical, this);
+    for (ClassicScrollBar *b : {hbar_, vbar_}) {
+        b->set_target(hwnd, HWND());
+        b->setFocusPolicy(Qt::NoFocus); // a window's own bars never take the keyboard
+    }
+    // A window made with a bar shows it, with the classic initial range.
+    if (style & WS_HSCROLL) hbar_->set_scroll_range(0, 100);
+    if (style & WS_VSCROLL) vbar_->set_scroll_range(0, 100);
+    size_box_ = new QWidget(this);
+    size_box_->setAutoFillBackground(true);
+    // The menu bar's height depends on the final style and font.
+    ensurePolished();
+    outer_ = outer.expandedTo(QSize(0, 0));
+    resize(outer_);
+    apply_geometry(false);
+}
+
+QWidget *MainWidget::widget() {
+    return client_;
+}
+
+void MainWidget::flush(const Rect &c) {
+    client_->update(QRect(c.l, c.t, c.r - c.l, c.b - c.t));
+}
+
+ClassicScrollBar *MainWidget::scroll_bar(int bar) {
+    switch (bar) {
+    case SB_HORZ: return hbar_;
+    case SB_VERT: return vbar_;
+    default: return nullptr;
+    }
+}
+
+void MainWidget::scroll_range_changed(int) {
+    apply_geometry(true);
+}
+
+int MainWidget::menu_height() const {
+    return menu_ ? menu_->height() : 0;
+}
+
+void MainWidget::set_outer_size(QSize size) {
+    outer_ = size.expandedTo(QSize(0, 0));
+    resize(outer_);
+    // Qt may have kept the size within the widget's limits; that size counts.
+    outer_ = this->size();
+    apply_geometry(true);
+}
+
+void MainWidget::set_state(Qt::WindowStates state) {
+    if (state == state_) return;
+    const Qt::WindowStates old = std::exchange(state_, state);
+    setWindowState(state);
+    state_changed(old);
+}
+
+void MainWidget::show_in_state(Qt::WindowStates state) {
+    state_ = state;
+    setWindowState(state);
+    show();
+}
+
+WPARAM MainWidget::size_kind() const {
+    if (state_ & Qt::WindowMinimized) return SIZE_MINIMIZED;
+    if (state_ & (Qt::WindowMaximized | Qt::WindowFullScreen)) return SIZE_MAXIMIZED;
+    return SIZE_RESTORED;
+}
+
+void MainWidget::detach() {
+    hwnd_ = HWND();
+    client_->detach();
+    hbar_->set_target(HWND(), HWND());
+    vbar_->set_target(HWND(), HWND());
+}
+
+QSize MainWidget::place_children() {
+    const int width = outer_.width(), height = outer_.height();
+    int mh = 0;
+    if (menu_) {
+        // A narrow window wraps its menu bar onto more lines.
+        mh = menu_->heightForWidth(width);
+        if (mh < 0) mh = menu_->sizeHint().height();
+        mh = std::min(mh, height);
+    }
+    const bool hv = !hbar_->range_empty(), vv = !vbar_->range_empty();
+    const int vb = vv ? vbar_->sizeHint().width() : 0;
+    const int hb = hv ? hbar_->sizeHint().height() : 0;
+    const int cw = std::max(width - vb, 0), ch = std::max(height - mh - hb, 0);
+    if (menu_) menu_->setGeometry(0, 0, width, mh);
+    client_->setGeometry(0, mh, cw, ch);
+    vbar_->setGeometry(cw, mh, vb, ch);
+    vbar_->setVisible(vv);
+    hbar_->setGeometry(0, mh + ch, cw, hb);
+    hbar_->setVisible(hv);
+    size_box_->setGeometry(cw, mh + ch, vb, hb);
+    size_box_->setVisible(hv && vv);
+    return QSize(cw, ch);
+}
+
+void MainWidget::apply_geometry(bool report) {
+    const QSize c = place_children();
+    WindowRec *w = lookup<WindowRec>(hwnd_);
+    if (!w) return;
+    w->style &= ~(WS_HSCROLL | WS_VSCROLL);
+    if (!hbar_->range_empty()) w->style |= WS_HSCROLL;
+    if (!vbar_->range_empty()) w->style |= WS_VSCROLL;
+    const int ow = w->client.w, oh = w->client.h, cw = c.width(), ch = c.height();
+    if (cw == ow && ch == oh) return;
+    // The surface shows the class brush where it grew, so nothing is erased: what the
+    // program drew stays on screen until it paints again.
+    window_set_client_size(w, cw, ch);
+    if (((class_style_ & CS_HREDRAW) && cw != ow) || ((class_style_ & CS_VREDRAW) && ch != oh)) {
+        InvalidateRect(hwnd_, nullptr, FALSE);
+    } else {
+        // Only what came into view needs painting.
+        RECT right, below;
+        SetRect(&right, ow, 0, cw, ch);
+        SetRect(&below, 0, oh, cw, ch);
+        InvalidateRect(hwnd_, &right, FALSE);
+        InvalidateRect(hwnd_, &below, FALSE);
+    }
+    if (report)
+        SendMessage(hwnd_, WM_SIZE, size_kind(),
+                    MAKELONG(static_cast<WORD>(cw), static_cast<WORD>(ch)));
+}
+
+void MainWidget::state_changed(Qt::WindowStates old) {
+    // Between normal and maximised the size changes, and the resize reports it.
+    if (bool(state_ & Qt::WindowMinimized) == bool(old & Qt::WindowMinimized)) return;
+    WindowRec *w = lookup<WindowRec>(hwnd_);
+    if (!w) return;
+    // Restoring reports the size even when it is the one before minimising.
+    SendMessage(hwnd_, WM_SIZE, size_kind(),
+                MAKELONG(static_cast<WORD>(w->client.w), static_cast<WORD>(w->client.h)));
+}
+
+void MainWidget::resizeEvent(QResizeEvent *e) {
+    // The layer's own resizes come back here with the size it already holds.
+    if (e->size() == outer_) return;
+    const HandlerScope handler; // Qt may call it from within the layer's own resize
+    outer_ = e->size();
+    apply_geometry(true);
+}
+
+void MainWidget::changeEvent(QEvent *e) {
+    QWidget::changeEvent(e);
+    if (!hwnd_) return;
+    const HandlerScope handler;
+    if (e->type() == QEvent::ActivationChange) {
+        if (isActiveWindow())
+            window_became_active(hwnd_);
+        else
+            window_became_inactive(hwnd_);
+    } else if (e->type() == QEvent::WindowStateChange) {
+        const Qt::WindowStates s =
+            windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+        if (s == state_) return;
+        const Qt::WindowStates old = std::exchange(state_, s);
+        state_changed(old);
+    }
+}
+
+// The close box asks the program, which may or may not destroy the window; while another
+// window of the program is modal it does nothing.
+void MainWidget::closeEvent(QCloseEvent *e) {
+    e->ignore();
+    if (hwnd_ && isEnabled()) PostMessage(hwnd_, WM_CLOSE, 0, 0);
+}
+
+} // namespace plat::qt

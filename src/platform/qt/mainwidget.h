@@ -1,0 +1,90 @@
+// The widget of a top-level window: menu bar, client area and scroll bars, placed by the
+// layer (no Qt layout), so the client area is the window less the menu bar and the visible
+// bars, and every change of it reaches the program as WM_SIZE.
+#pragma once
+
+#include <QWidget>
+
+#include "platform/qt/companion.h"
+#include "platform/qt/scrollbar.h"
+#include "platform/qt/window.h"
+
+class QMenuBar;
+
+namespace plat::qt {
+
+// Shows the client surface and turns the mouse into classic messages: only points inside
+// the client area count, so a release outside it (which Qt's implicit grab still brings
+// here) is not reported.
+class ClientArea : public QWidget {
+  public:
+    ClientArea(HWND hwnd, bool double_clicks, QWidget *parent);
+    void detach() { hwnd_ = HWND(); }
+
+  protected:
+    void paintEvent(QPaintEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void enterEvent(QEnterEvent *e) override;
+    void leaveEvent(QEvent *e) override;
+
+  private:
+    void post(UINT msg, const QMouseEvent *e);
+
+    HWND hwnd_;
+    bool double_clicks_;
+};
+
+class MainWidget : public QWidget, public Companion, public ScrollHost {
+  public:
+    // Hidden, with its client size set silently: the first WM_SIZE comes with ShowWindow.
+    MainWidget(HWND hwnd, const WindowClass &cls, DWORD style, const QString &title, QSize outer);
+
+    QWidget *widget() override;
+    void flush(const Rect &changed) override;
+    ClassicScrollBar *scroll_bar(int bar) override;
+    void scroll_range_changed(int bar) override;
+
+    QMenuBar *menu_bar() const { return menu_; }
+    int menu_height() const;
+
+    // The layer's own changes: the outer size (menu bar and bars included), and the state.
+    // Each sends WM_SIZE, nested in the caller, when the client area changes (a state
+    // change: when the window is minimised, or restored from that).
+    void set_outer_size(QSize size);
+    void set_state(Qt::WindowStates state);
+    // Shows the hidden window in that state without any message; ShowWindow tells.
+    void show_in_state(Qt::WindowStates state);
+    // The WM_SIZE kind of the current state.
+    WPARAM size_kind() const;
+
+    // Set once WM_DESTROY is on its way: refuses a second destruction.
+    bool destroying() const { return destroying_; }
+    void begin_destroy() { destroying_ = true; }
+    // Cut off from the record: from now on nothing is reported.
+    void detach();
+
+  protected:
+    void resizeEvent(QResizeEvent *e) override;
+    void changeEvent(QEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+  private:
+    QSize place_children();
+    void apply_geometry(bool report);
+    void state_changed(Qt::WindowStates old);
+
+    HWND hwnd_;
+    UINT class_style_;
+    QMenuBar *menu_ = nullptr;
+    ClientArea *client_;
+    ClassicScrollBar *hbar_, *vbar_;
+    QWidget *size_box_; // the corner between two visible bars
+    QSize outer_;
+    Qt::WindowStates state_;
+    bool destroying_ = false;
+};
+
+} // namespace plat::qt

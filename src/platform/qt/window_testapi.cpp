@@ -1,0 +1,253 @@
+// The test interface of the windowing half: user input through Qt's own event paths, what
+// is on screen, and loops that wait for an outcome.
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include "platform/qt/app.h"
+#include "platform/qt/layer.h"
+#include "platform/qt/mainwidget.h"
+#include "platform/qt/menu.h"
+#include "platform/qt/pump.h"
+#include "platform/qt/queue.h"
+#include "platform/testapi.h"
+
+using namespace plat::qt;
+
+namespace {
+
+// Takes one message and dispatches it as the program's loop does; false when there was
+// none. A WM_QUIT is left queued and *quit set.
+bool dispatch_one(bool *quit) {
+    MSG msg;
+    if (!PeekMessage(&msg, HWND(), 0, 0, PM_REMOVE)) return false;
+    if (msg.message == WM_QUIT) {
+        requeue_front(msg);
+        *quit = true;
+        return false;
+    }
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+    return true;
+}
+
+} // namespace
+
+namespace plat::qt {
+
+// Qt's mouse events share their point with the device's current one, so an event made long
+// before it is handled would carry a later position: each is made when its turn comes.
+void post_window_mouse(QWidget *top, QEvent::Type type, QPoint at, Qt::MouseButton button,
+                       Qt::MouseButtons buttons) {
+    QWindow *w = top ? top->windowHandle() : nullptr;
+    if (!w) return;
+    QMetaObject::invokeMethod(
+        w,
+        [w, type, at, button, buttons] {
+            const QPointF local(at);
+            QMouseEvent e(type, local, local, w->mapToGlobal(local), button, buttons,
+                          Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &e);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace plat::qt
+
+namespace {
+
+void post_click(QWidget *top, QPoint at) {
+    post_window_mouse(top, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    post_window_mouse(top, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
+
+ClassicScrollBar *shown_bar(HWND hwnd, int bar) {
+    MainWidget *mw = main_widget(hwnd);
+    ClassicScrollBar *b = mw ? mw->scroll_bar(bar) : nullptr;
+    return b && !b->isHidden() ? b : nullptr;
+}
+
+QStyle::SubControl sub_control(quazel_test::ScrollPart part) {
+    using P = quazel_test::ScrollPart;
+    switch (part) {
+    case P::LineUp: return QStyle::SC_ScrollBarSubLine;
+    case P::LineDown: return QStyle::SC_ScrollBarAddLine;
+    case P::PageUp: return QStyle::SC_ScrollBarSubPage;
+    case P::PageDown: return QStyle::SC_ScrollBarAddPage;
+    case P::Thumb: return QStyle::SC_ScrollBarSlider;
+    }
+    return QStyle::SC_None;
+}
+
+} // namespace
+
+namespace quazel_test {
+
+HINSTANCE program_instance() {
+    return plat::qt::program_instance();
+}
+
+bool run_until(const std::function<bool()> &cond, int timeout_ms) {
+    const QDeadlineTimer deadline(timeout_ms);
+    QTimer tick; // wakes the wait, so the deadline is seen
+    tick.start(5);
+    bool quit = false;
+    while (!cond()) {
+        if (deadline.hasExpired() || quit) return false;
+        if (!dispatch_one(&quit) && !quit) WaitMessage();
+    }
+    return true;
+}
+
+void run_pending() {
+    bool quit = false;
+    // Bounded: a window that never validates would be painted for ever.
+    for (int i = 0; i < 10000 && !quit; ++i)
+        if (!dispatch_one(&quit) && !take_pump_busy()) return;
+}
+
+void post_mouse(HWND hwnd, Mouse what, int x, int y) {
+    static bool held = false;
+    MainWidget *mw = main_widget(hwnd);
+    if (!mw) return;
+    const QPoint at = mw->widget()->mapTo(mw, QPoint(x, y));
+    switch (what) {
+    case Mouse::Press:
+        held = true;
+        post_window_mouse(mw, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        break;
+    case Mouse::Move:
+        post_window_mouse(mw, QEvent::MouseMove, at, Qt::NoButton,
+                          held ? Qt::LeftButton : Qt::NoButton);
+        break;
+    case Mouse::Release:
+        held = false;
+        post_window_mouse(mw, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        break;
+    }
+}
+
+void post_user_resize(HWND hwnd, int width, int height) {
+    if (MainWidget *mw = main_widget(hwnd))
+        QMetaObject::invokeMethod(
+            mw, [mw, width, height] { mw->resize(width, height); }, Qt::QueuedConnection);
+}
+
+void post_window_state(HWND hwnd, WindowState state) {
+    MainWidget *mw = main_widget(hwnd);
+    if (!mw) return;
+    const Qt::WindowStates s = state == WindowState::Minimized   ? Qt::WindowMinimized
+                               : state == WindowState::Maximized ? Qt::WindowMaximized
+                                                                 : Qt::WindowNoState;
+    QMetaObject::invokeMethod(
+        mw, [mw, s] { mw->setWindowState(s); }, Qt::QueuedConnection);
+}
+
+void post_close_box(HWND hwnd) {
+    MainWidget *mw = main_widget(hwnd);
+    if (mw && mw->windowHandle()) QCoreApplication::postEvent(mw->windowHandle(), new QCloseEvent);
+}
+
+bool post_menu_command(HWND hwnd, int id) {
+    MainWidget *mw = main_widget(hwnd);
+    QAction *a = mw ? find_menu_command(mw->menu_bar(), id) : nullptr;
+    if (!a) return false;
+    QMetaObject::invokeMethod(a, &QAction::trigger, Qt::QueuedConnection);
+    return true;
+}
+
+bool post_scroll_click(HWND hwnd, int bar, ScrollPart part) {
+    ClassicScrollBar *b = shown_bar(hwnd, bar);
+    const QRect r = b ? b->part_rect(sub_control(part)) : QRect();
+    if (r.isEmpty()) return false;
+    post_click(b->window(), b->mapTo(b->window(), r.center()));
+    return true;
+}
+
+bool post_thumb_drag(HWND hwnd, int bar, int pixels, bool release) {
+    ClassicScrollBar *b = shown_bar(hwnd, bar);
+    const QRect r = b ? b->part_rect(QStyle::SC_ScrollBarSlider) : QRect();
+    if (r.isEmpty()) return false;
+    QWidget *top = b->window();
+    const QPoint from = b->mapTo(top, r.center());
+    const QPoint step = b->orientation() == Qt::Horizontal ? QPoint(1, 0) : QPoint(0, 1);
+    post_window_mouse(top, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    constexpr int moves = 4;
+    for (int i = 1; i <= moves; ++i)
+        post_window_mouse(top, QEvent::MouseMove, from + step * (pixels * i / moves), Qt::NoButton,
+                          Qt::LeftButton);
+    if (release)
+        post_window_mouse(top, QEvent::MouseButtonRelease, from + step * pixels, Qt::LeftButton,
+                          Qt::NoButton);
+    return true;
+}
+
+bool post_scroll_key(HWND hwnd, int bar, int qt_key) {
+    ClassicScrollBar *b = shown_bar(hwnd, bar);
+    if (!b) return false;
+    QCoreApplication::postEvent(b, new QKeyEvent(QEvent::KeyPress, qt_key, Qt::NoModifier));
+    QCoreApplication::postEvent(b, new QKeyEvent(QEvent::KeyRelease, qt_key, Qt::NoModifier));
+    return true;
+}
+
+std::uint32_t screen_pixel(HWND hwnd, int x, int y) {
+    MainWidget *mw = main_widget(hwnd);
+    if (!mw || !mw->screen()) return 0xFFFFFFFF;
+    const QPoint p = mw->widget()->mapTo(mw, QPoint(x, y));
+    const QPixmap shot = mw->screen()->grabWindow(mw->winId(), p.x(), p.y(), 1, 1);
+    return shot.isNull() ? 0xFFFFFFFF : shot.toImage().pixel(0, 0) & 0xFFFFFF;
+}
+
+int menu_bar_height(HWND hwnd) {
+    MainWidget *mw = main_widget(hwnd);
+    return mw ? mw->menu_height() : 0;
+}
+
+int scroll_bar_extent(HWND hwnd, int bar) {
+    ClassicScrollBar *b = shown_bar(hwnd, bar);
+    if (!b) return 0;
+    return b->orientation() == Qt::Horizontal ? b->height() : b->width();
+}
+
+int scroll_thumb_position(HWND hwnd, int bar) {
+    MainWidget *mw = main_widget(hwnd);
+    ClassicScrollBar *b = mw ? mw->scroll_bar(bar) : nullptr;
+    return b ? b->sliderPosition() : 0;
+}
+
+bool window_enabled(HWND hwnd) {
+    plat::WindowRec *w = plat::lookup<plat::WindowRec>(hwnd);
+    QWidget *top = window_widget(hwnd);
+    return w && !(w->style & WS_DISABLED) && top && top->isEnabled();
+}
+
+bool window_active(HWND hwnd) {
+    QWidget *top = window_widget(hwnd);
+    return top && top->isActiveWindow();
+}
+
+int client_cursor_shape(HWND hwnd) {
+    MainWidget *mw = main_widget(hwnd);
+    return mw ? static_cast<int>(mw->widget()->cursor().shape()) : -1;
+}
+
+std::vector<std::string> menu_bar_titles(HWND hwnd, bool right_end) {
+    MainWidget *mw = main_widget(hwnd);
+    QMenuBar *bar = mw ? mw->menu_bar() : nullptr;
+    if (bar && right_end) bar = qobject_cast<QMenuBar *>(bar->cornerWidget(Qt::TopRightCorner));
+    std::vector<std::string> out;
+    if (bar)
+        for (QAction *a : bar->actions())
+            out.push_back(a->text().toStdString());
+    return out;
+}
+
+} // namespace quazel_test

@@ -1,0 +1,95 @@
+// Scripted runs of the real program: WINMAIN runs with its own idle loop, and each step
+// waits for its condition inside that loop, then acts as a user or the system would.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/zq11.h"
+#include "platform/testapi.h"
+
+struct Step {
+    std::function<bool()> ready; // none: at once
+    std::function<void()> act;
+};
+
+inline bool drawing_done() {
+    return complete == 1 && LPBits != nullptr;
+}
+inline bool drawing_runs() {
+    return complete == 0;
+}
+
+// Program-wide state as a freshly loaded program has it, where WINMAIN does not set it.
+inline void reset_program() {
+    flag_i = drag_flag = preset = 0;
+    nHPos = nVPos = nHMax = nVMax = scrx = scry = 0;
+    disp_x = disp_y = comp_x = comp_y = 0;
+    d_cx = d_cy = d_w = d_ca = d_cb = d_ws = 0;
+    d_max_count = ds_max_count = 0;
+    ptBeg = ptEnd = POINT{0, 0};
+    quazel_test::take_boxes();
+    quazel_test::clear_box_answers();
+    quazel_test::reset_beeps();
+    quazel_test::clear_dialog_hooks();
+}
+
+// Runs the program through the steps; the title box gets `title_answer`. After the last
+// step the program is closed (answering Yes). Returns WINMAIN's exit code.
+inline int run_program(std::vector<Step> steps, int title_answer = IDYES, int timeout_ms = 30000) {
+    reset_program();
+    quazel_test::queue_box_answer(title_answer);
+    std::size_t next = 0;
+    bool busy = false, closing = false;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (busy || closing || !IsWindow(hwnd)) return;
+        if (clock.elapsed() > timeout_ms) {
+            ADD_FAILURE() << "step " << next << " never became ready";
+            closing = true;
+            DestroyWindow(hwnd);
+            return;
+        }
+        if (next == steps.size()) {
+            closing = true;
+            quazel_test::queue_box_answer(IDYES);
+            PostMessage(hwnd, WM_CLOSE, 0, 0);
+            return;
+        }
+        if (steps[next].ready && !steps[next].ready()) return;
+        busy = true;
+        std::function<void()> act = steps[next++].act;
+        if (act) act();
+        busy = false;
+    });
+    timer.start();
+    char command_line[] = "";
+    int code = WINMAIN(quazel_test::program_instance(), HINSTANCE(), command_line, SW_SHOWNORMAL);
+    timer.stop();
+    EXPECT_EQ(next, steps.size()) << "the program ended before all steps ran";
+    return code;
+}
+
+// The colour of palette entry i of the current palette, as the screen shows it.
+inline std::uint32_t palette_rgb(unsigned i) {
+    const PALETTEENTRY &e = Palette->palPalEntry[i];
+    return (static_cast<std::uint32_t>(e.peRed) << 16) | (e.peGreen << 8) | e.peBlue;
+}
+
+// The index of picture pixel (x, y from the top) in the pixel block.
+inline unsigned block_index(int x, int y) {
+    const BITMAPINFOHEADER &ih = LPbmi->bmiHeader;
+    const DWORD stride = (static_cast<DWORD>(ih.biWidth) * ih.biBitCount + 31) / 32 * 4;
+    const BYTE *row = LPBits + stride * static_cast<DWORD>(ih.biHeight - 1 - y);
+    if (ih.biBitCount == 8) return row[x];
+    return x & 1 ? row[x / 2] & 0x0F : row[x / 2] >> 4;
+}
