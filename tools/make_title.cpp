@@ -107,7 +107,8 @@ int main(int argc, char **argv) {
     std::vector<std::uint32_t> row_rec(W);
     std::vector<std::uint8_t> row(stride);
     for (int y = H - 1; y >= 0; --y) {
-        for (int x = 0; x < W; ++x) row_rec[x] = zq_record(index[y * W + x]);
+        for (int x = 0; x < W; ++x)
+            row_rec[x] = zq_record(index[y * W + x]);
         std::fill(row.begin(), row.end(), 0);
         dib_pack_row(row_rec.data(), W, bits, row.data());
         std::fwrite(row.data(), 1, stride, f);

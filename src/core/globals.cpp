@@ -56,5 +56,5 @@ POINT ptBeg, ptEnd, ptOrg, ptSize;
 PAINTSTRUCT ps;
 BITMAP bm;
 
-FARPROC lpfnAboutDlgProc, lpfnLoadDlgProc, lpfnSaveDlgProc, lpfnConditionDlgProc,
-    lpfnSizeDlgProc, lpfnColorDlgProc, lpfnNdpDlgProc, lpfnEditColorDlgProc;
+FARPROC lpfnAboutDlgProc, lpfnLoadDlgProc, lpfnSaveDlgProc, lpfnConditionDlgProc, lpfnSizeDlgProc,
+    lpfnColorDlgProc, lpfnNdpDlgProc, lpfnEditColorDlgProc;

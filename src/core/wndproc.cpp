@@ -121,8 +121,8 @@ void on_paint(HWND hWnd) {
     if (LPBits) {
         SelectPalette(ps.hdc, hpalette, FALSE);
         RealizePalette(ps.hdc);
-        hBitmap = CreateDIBitmap(ps.hdc, &LPbmi->bmiHeader, CBM_INIT, LPBits, LPbmi,
-                                 DIB_RGB_COLORS);
+        hBitmap =
+            CreateDIBitmap(ps.hdc, &LPbmi->bmiHeader, CBM_INIT, LPBits, LPbmi, DIB_RGB_COLORS);
         HDC hdcMem = CreateCompatibleDC(ps.hdc);
         SelectObject(hdcMem, hBitmap);
         SetMapMode(hdcMem, GetMapMode(ps.hdc));

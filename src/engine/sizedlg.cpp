@@ -27,7 +27,9 @@ bool ask(const char *question) {
     return MessageBox(hwnd, question, "Quazel (Size)", MB_ICONEXCLAMATION | MB_YESNO) == IDYES;
 }
 
-void mark_mode(HWND hDlg) { CheckRadioButton(hDlg, 601, 602, d_area_flag ? 602 : 601); }
+void mark_mode(HWND hDlg) {
+    CheckRadioButton(hDlg, 601, 602, d_area_flag ? 602 : 601);
+}
 
 void on_same_size(HWND hDlg) {
     if (!read_sizes(hDlg)) {

@@ -11,8 +11,8 @@ void zq_start() {
     BITMAPINFOHEADER &ih = LPbmi->bmiHeader;
     ih.biBitCount = static_cast<WORD>(dib_bit_count(color_flag));
     palette_dib();
-    bit_size = dib_stride(static_cast<DWORD>(ih.biWidth), ih.biBitCount) *
-               static_cast<DWORD>(ih.biHeight);
+    bit_size =
+        dib_stride(static_cast<DWORD>(ih.biWidth), ih.biBitCount) * static_cast<DWORD>(ih.biHeight);
     LPbmpheader->bfSize = dib_total_size(color_flag, bit_size);
     LPbmpheader->bfOffBits = dib_bits_offset(color_flag);
 
@@ -52,7 +52,8 @@ void zqmain() {
     iy = to_fixed(y);
     DrawZQ();
 
-    for (ci = 0; ci < comp_x; ++ci) SetPixel(hdc, ci - nHPos, cj - 1 - nVPos, lpbits[ci]);
+    for (ci = 0; ci < comp_x; ++ci)
+        SetPixel(hdc, ci - nHPos, cj - 1 - nVPos, lpbits[ci]);
 
     // Without a pixel block the row is only shown; a row that would not fit the block
     // (sizes changed behind the pass's back) is not stored either.

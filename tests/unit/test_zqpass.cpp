@@ -87,8 +87,9 @@ TEST_F(Pass, StartSizesHeadersAndClearsTheBlock) {
         preset = 1;
         zq_start();
         EXPECT_EQ(bit_size, c.bit_size);
-        EXPECT_EQ(LPbmpheader->bfSize, c.total);
-        EXPECT_EQ(LPbmpheader->bfOffBits, c.offset);
+        // Packed fields are read by value: a reference to one would be misaligned.
+        EXPECT_EQ(DWORD{LPbmpheader->bfSize}, c.total);
+        EXPECT_EQ(DWORD{LPbmpheader->bfOffBits}, c.offset);
         EXPECT_EQ(LPbmi->bmiHeader.biBitCount, c.colors == 16 ? 4 : 8);
         const RGBQUAD &t = LPbmi->bmiColors[c.colors - 1];
         const PALETTEENTRY &e = Palette->palPalEntry[c.colors - 1];
