@@ -8,39 +8,9 @@ export LC_ALL=C
 
 app=${1:?usage: quazel_accept.sh QUAZEL QUAZEL_RENDER}
 render=${2:?usage: quazel_accept.sh QUAZEL QUAZEL_RENDER}
-for tool in Xvfb xdotool import compare convert; do
-    command -v "$tool" >/dev/null || { echo "accept: $tool is missing (scripts/install-deps.sh)"; exit 1; }
-done
-
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "accept: $*"
-    cp "$work/shot.png" "${TMPDIR:-/tmp}/quazel-accept-failure.png" 2>/dev/null &&
-        echo "accept: last screenshot kept in ${TMPDIR:-/tmp}/quazel-accept-failure.png"
-    echo "--- program output:"
-    cat "$work/out" 2>/dev/null || true
-    exit 1
-}
-
-wait_for() { # tenths of a second, command...
-    local tenths=$1
-    shift
-    for ((i = 0; i < tenths; i++)); do
-        if "$@"; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
+tag=accept
+# shellcheck source=xvfb_lib.sh
+source "$(dirname "$0")/xvfb_lib.sh"
 
 shoot() { import -window root "$work/shot.png"; }
 
@@ -62,12 +32,6 @@ shows() { # x y w h picture: the screen shows the picture there, to the pixel
     shoot
     [ "$(differing "$@")" = "0" ]
 }
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.out" 2>&1 &
-xvfb_pid=$!
-wait_for 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.out")"
-export DISPLAY=":$(head -n1 "$work/display")"
-export QT_QPA_PLATFORM=xcb
 
 "$app" >"$work/out" 2>&1 &
 app_pid=$!

@@ -5,49 +5,15 @@
 set -euo pipefail
 
 app=${1:?usage: smoke_display.sh SMOKE_APP}
-for tool in Xvfb xdotool import convert; do
-    command -v "$tool" >/dev/null || { echo "smoke: $tool is missing (scripts/install-deps.sh)"; exit 1; }
-done
-
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "smoke: $*"
+tag=smoke
+show_logs() {
     echo "--- program log:"
     cat "$work/log" 2>/dev/null || true
-    echo "--- program output:"
-    cat "$work/out" 2>/dev/null || true
-    exit 1
 }
-
-# Polls a command until it succeeds, for at most $1 tenths of a second.
-wait_for() {
-    local tenths=$1
-    shift
-    for ((i = 0; i < tenths; i++)); do
-        if "$@"; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
+# shellcheck source=xvfb_lib.sh
+source "$(dirname "$0")/xvfb_lib.sh"
 
 logged() { grep -qx "$1" "$work/log" 2>/dev/null; }
-
-# Xvfb picks a free display itself and writes its number to the descriptor.
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.out" 2>&1 &
-xvfb_pid=$!
-wait_for 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.out")"
-export DISPLAY=":$(head -n1 "$work/display")"
-export QT_QPA_PLATFORM=xcb
 
 "$app" "$work/log" >"$work/out" 2>&1 &
 app_pid=$!

@@ -43,17 +43,7 @@ END
 class Dialogs : public DialogTest {
   protected:
     static void SetUpTestSuite() { add_templates(Script); }
-    void SetUp() override {
-        DialogTest::SetUp();
-        owner_ = make_window("owner");
-    }
-    void TearDown() override {
-        DestroyWindow(owner_);
-        DialogTest::TearDown();
-    }
     int run() { return DialogBox(HINSTANCE(), "TESTDLG", owner_, recording_proc_instance()); }
-
-    HWND owner_;
 };
 
 TEST_F(Dialogs, InitDialogComesFirstAndTheFocusGoesToTheFirstTabStop) {

@@ -31,14 +31,6 @@ END
 class DialogItems : public DialogTest {
   protected:
     static void SetUpTestSuite() { add_templates(Script); }
-    void SetUp() override {
-        DialogTest::SetUp();
-        owner_ = make_window("owner");
-    }
-    void TearDown() override {
-        DestroyWindow(owner_);
-        DialogTest::TearDown();
-    }
     // Runs the dialog with `body` as the user's session, then ends it.
     void with_dialog(const std::function<void(HWND)> &body) {
         bool ran = false;
@@ -58,8 +50,6 @@ class DialogItems : public DialogTest {
                 ++n;
         return n;
     }
-
-    HWND owner_;
 };
 
 TEST_F(DialogItems, GetDlgItemIntReadsOnlyUnsignedSixteenBitNumbers) {

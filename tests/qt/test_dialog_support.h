@@ -96,6 +96,7 @@ inline void add_templates(const char *script) {
 }
 
 // Each test starts with no recorded traffic, no behaviour and no hooks.
+// Every dialog test runs its dialogs over a fresh owner window.
 class DialogTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -105,11 +106,15 @@ class DialogTest : public ::testing::Test {
         behaviour() = nullptr;
         quazel_test::clear_dialog_hooks();
         quazel_test::reset_beeps();
+        owner_ = make_window("owner");
     }
     void TearDown() override {
+        DestroyWindow(owner_);
         behaviour() = nullptr;
         quazel_test::clear_dialog_hooks();
     }
+
+    HWND owner_;
 };
 
 } // namespace dialog_test

@@ -46,10 +46,8 @@ class DirListDialog : public DialogTest {
         fs::create_directory(dir_ / "sub1");
         fs::create_directory(dir_ / "sub2");
         std::ofstream(dir_ / "sub1" / "inner.zq") << "x";
-        owner_ = make_window("owner");
     }
     void TearDown() override {
-        DestroyWindow(owner_);
         fs::current_path(start_);
         fs::remove_all(dir_);
         DialogTest::TearDown();
@@ -67,7 +65,6 @@ class DirListDialog : public DialogTest {
     }
 
     fs::path start_, dir_;
-    HWND owner_;
 };
 
 TEST_F(DirListDialog, FilesMatchingThePatternAndTheDirectoryBecomesCurrent) {
