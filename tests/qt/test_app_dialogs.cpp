@@ -95,9 +95,9 @@ TEST(Condition, SwitchingToJuliaAndBackCarriesTheView) {
 }
 
 TEST(Condition, DragOpeningMarksTheAreaAndCancelRemovesIt) {
-    std::uint32_t before = 0, marked = 0, after = 0;
+    std::uint32_t before = 0, marked = 0, after = 0, left_marked = 0;
     std::string width, x;
-    double julia_w = 0;
+    double julia_w = 0, dragged_back = 0;
     run_program({
         {drawing_done,
          [&] {
@@ -106,7 +106,8 @@ TEST(Condition, DragOpeningMarksTheAreaAndCancelRemovesIt) {
                  marked = client_pixel(hwnd, 100, 50);
                  width = control_text(dlg, 507);
                  x = control_text(dlg, 503);
-                 press_escape(dlg);
+                 click(dlg, IDCANCEL);
+                 after = client_pixel(hwnd, 100, 50); // before any repaint
              });
              post_mouse(hwnd, Mouse::Press, 100, 50);
              post_mouse(hwnd, Mouse::Move, 120, 60);
@@ -114,7 +115,6 @@ TEST(Condition, DragOpeningMarksTheAreaAndCancelRemovesIt) {
          }},
         {[&] { return !width.empty(); },
          [&] {
-             after = client_pixel(hwnd, 100, 50);
              EXPECT_EQ(complete, 1);
              // A click: a tenth of the width, and after a switch to Julia and back the
              // width before the click returns.
@@ -129,13 +129,30 @@ TEST(Condition, DragOpeningMarksTheAreaAndCancelRemovesIt) {
              post_mouse(hwnd, Mouse::Press, 30, 30);
              post_mouse(hwnd, Mouse::Release, 30, 30);
          }},
-        {[&] { return !width.empty(); }, [] {}},
+        {[&] { return !width.empty() && window_active(hwnd); },
+         [&] {
+             // After a drag the switch to Julia keeps ten times the dragged width. The
+             // dialog then counts as opened from the menu: CANCEL leaves the mark.
+             run_pending(); // the repaint on activation, which would wipe a mark
+             on_dialog("ZQCONDITION", [&](HWND dlg) {
+                 click(dlg, 502);
+                 click(dlg, 501);
+                 dragged_back = field(dlg, 507);
+                 click(dlg, IDCANCEL);
+                 left_marked = client_pixel(hwnd, 100, 50);
+             });
+             post_mouse(hwnd, Mouse::Press, 100, 50);
+             post_mouse(hwnd, Mouse::Release, 120, 60);
+         }},
+        {[&] { return dragged_back != 0; }, [] {}},
     });
     EXPECT_EQ(marked, before ^ 0xFFFFFFu);
     EXPECT_EQ(after, before);
     EXPECT_EQ(x, e15(((100.0) / comp_x - 0.5) * w + cx));
     EXPECT_EQ(width, e15(4.0 / 10.0f));
     EXPECT_NEAR(julia_w, 4.0, 1e-12);
+    EXPECT_DOUBLE_EQ(dragged_back, 20.0 * 4.0 / comp_x * 10.0f);
+    EXPECT_EQ(left_marked, before ^ 0xFFFFFFu);
 }
 
 TEST(Condition, LimitFieldAndInfiniteValues) {
@@ -332,6 +349,23 @@ TEST(Size, NoChangeGivesNothingToFit) {
              EXPECT_EQ(disp_y, before_y);
              EXPECT_EQ(LPBits, block);
              EXPECT_EQ(complete, 1);
+             // The mode alone: result 0, the new mode stored, nothing resized or restarted.
+             with_size([](HWND dlg) {
+                 click(dlg, 602);
+                 press_enter(dlg);
+             });
+             EXPECT_EQ(size_change, 0);
+             EXPECT_EQ(area_flag, 1);
+             EXPECT_EQ(LPBits, block);
+             // Back with 601 while the sizes agree: no question.
+             take_boxes();
+             with_size([](HWND dlg) {
+                 click(dlg, 601);
+                 press_enter(dlg);
+             });
+             EXPECT_TRUE(take_boxes().empty());
+             EXPECT_EQ(area_flag, 0);
+             EXPECT_EQ(LPBits, block);
          }},
     });
 }
