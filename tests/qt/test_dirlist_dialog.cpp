@@ -68,12 +68,12 @@ class DirListDialog : public DialogTest {
 };
 
 TEST_F(DirListDialog, FilesMatchingThePatternAndTheDirectoryBecomesCurrent) {
-    std::string spec = (dir_ / "*.zq").string();
+    std::string pattern = (dir_ / "*.zq").string();
     with_dialog([&](HWND dlg) {
         SetDlgItemText(dlg, 302, "untouched");
-        EXPECT_TRUE(DlgDirList(dlg, spec.data(), 303, 0, DDL_READWRITE));
+        EXPECT_TRUE(DlgDirList(dlg, pattern.data(), 303, 0, DDL_READWRITE));
         EXPECT_EQ(list_entries(dlg, 303), (std::vector<std::string>{"a.zq", "B.ZQ"}));
-        EXPECT_STREQ(spec.c_str(), "*.zq"); // cut down to its file-name part
+        EXPECT_STREQ(pattern.c_str(), "*.zq"); // cut down to its file-name part
         EXPECT_EQ(quazel_test::control_text(dlg, 302), "untouched");
     });
     // The move outlasts the dialog.
@@ -82,9 +82,9 @@ TEST_F(DirListDialog, FilesMatchingThePatternAndTheDirectoryBecomesCurrent) {
 
 TEST_F(DirListDialog, TheDirectoryKindListsEverySubdirectoryAndThePath) {
     fs::current_path(dir_);
-    char spec[32] = "*.zq";
+    char pattern[32] = "*.zq";
     with_dialog([&](HWND dlg) {
-        EXPECT_TRUE(DlgDirList(dlg, spec, 304, 302, DirectoriesKind));
+        EXPECT_TRUE(DlgDirList(dlg, pattern, 304, 302, DirectoriesKind));
         EXPECT_EQ(list_entries(dlg, 304), (std::vector<std::string>{"[..]", "[sub1]", "[sub2]"}));
         EXPECT_EQ(quazel_test::control_text(dlg, 302), dir_.string());
         // A relative directory part moves on from the current directory.
@@ -104,10 +104,10 @@ TEST_F(DirListDialog, AnInvalidDirectoryPartChangesNothing) {
         ASSERT_TRUE(DlgDirList(dlg, files, 303, 302, DDL_READWRITE));
         const auto before = list_entries(dlg, 303);
         const std::string path_before = quazel_test::control_text(dlg, 302);
-        for (char *spec : {bad, also_bad}) {
-            const std::string was = spec;
-            EXPECT_FALSE(DlgDirList(dlg, spec, 303, 302, DDL_READWRITE)) << was;
-            EXPECT_EQ(was, spec);
+        for (char *pattern : {bad, also_bad}) {
+            const std::string was = pattern;
+            EXPECT_FALSE(DlgDirList(dlg, pattern, 303, 302, DDL_READWRITE)) << was;
+            EXPECT_EQ(was, pattern);
             EXPECT_EQ(list_entries(dlg, 303), before);
             EXPECT_EQ(quazel_test::control_text(dlg, 302), path_before);
             EXPECT_EQ(fs::current_path(), dir_);
