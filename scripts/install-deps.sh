@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Quazel builds, runs and tests with.
+# Installs the Debian packages Quazel builds, runs and tests with (`test`: also what only
+# the tests need).
 # Skips apt entirely when everything is already there.
 set -euo pipefail
 
@@ -23,7 +24,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-# A locale with a decimal comma, so the tests can show numbers ignore the user's locale.
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+# For the tests, a locale with a decimal comma, so they can show numbers ignore the user's.
+if [ "${1:-}" = test ] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
