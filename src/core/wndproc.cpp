@@ -209,14 +209,10 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
         hInstance = static_cast<const CREATESTRUCT *>(reinterpret_cast<void *>(lParam))->hInstance;
         lpfnAboutDlgProc = MakeProcInstance(reinterpret_cast<FARPROC>(ABOUTDLGPROC), hInstance);
-        lpfnLoadDlgProc = nullptr;
-        lpfnSaveDlgProc = nullptr;
         lpfnConditionDlgProc =
             MakeProcInstance(reinterpret_cast<FARPROC>(CONDITIONDLGPROC), hInstance);
         lpfnSizeDlgProc = MakeProcInstance(reinterpret_cast<FARPROC>(SIZEDLGPROC), hInstance);
-        lpfnColorDlgProc = nullptr;
         lpfnNdpDlgProc = MakeProcInstance(reinterpret_cast<FARPROC>(NDPDLGPROC), hInstance);
-        lpfnEditColorDlgProc = nullptr;
         return 0;
     case WM_DESTROY:
         WinHelp(hWnd, help_file, HELP_QUIT, 0);
