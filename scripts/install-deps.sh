@@ -7,10 +7,20 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-translations-l10n libgl-dev
+  libpng-dev libmpfr-dev libgmp-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-vlgothic locales
-  xvfb xauth xdotool imagemagick openbox x11-utils
 )
+# Only the tests: the desktop under Xvfb, the fuzzers, the package checks and the
+# toolkit-free parts on another processor under emulation.
+if [ "${1:-}" = test ]; then
+  packages+=(
+    xvfb xauth xdotool imagemagick openbox x11-utils
+    clang libclang-rt-14-dev clang-format
+    desktop-file-utils appstream lintian dpkg-dev fakeroot file
+    g++-aarch64-linux-gnu qemu-user
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
