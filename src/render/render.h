@@ -25,6 +25,9 @@ using RenderSink = std::function<bool(const std::uint8_t *data, std::size_t size
 // Told after each batch of rows has gone to the sink.
 using RenderProgress = std::function<void(unsigned rows_done, unsigned rows_total)>;
 
+// Takes count finished rows, each row_stride bytes apart; false stops the rendering.
+using RenderRows = std::function<bool(const std::uint8_t *rows, unsigned count)>;
+
 // Size of the whole BMP file of a job.
 std::uint32_t render_file_size(const RenderJob &job);
 
@@ -33,3 +36,12 @@ std::uint32_t render_file_size(const RenderJob &job);
 // refused bytes.
 bool render_bmp(const RenderJob &job, const RenderSink &sink,
                 const RenderProgress &progress = nullptr);
+
+// Bytes from one row to the next as render_rows hands them over: the BMP row layout (pixels
+// packed at the bitmap's depth, left pixel in a byte's high nibble, padded to 4 bytes).
+std::uint32_t render_row_stride(const RenderJob &job);
+// Computes the rows in parallel and hands them to rows in picture order: the top row first
+// when top_first, else the bottom row first. Memory is a few rows per thread, never the
+// picture. Returns false when rows refused them.
+bool render_rows(const RenderJob &job, bool top_first, const RenderRows &rows,
+                 const RenderProgress &progress = nullptr);

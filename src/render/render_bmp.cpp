@@ -28,14 +28,15 @@ std::uint32_t bit_size(const RenderJob &job) {
     return row_stride(job) * static_cast<std::uint32_t>(job.params.comp_y);
 }
 
-// Row k of the file (0 = bottom) is the drawing pass's row cj = comp_y - k. Workers claim
+// Row k of the file is the drawing pass's row cj = comp_y - k when the file starts at the
+// bottom (BMP), cj = k + 1 when it starts at the top (PNG). Workers claim
 // rows in file order, each going to ring slot k mod slots once the writer has emptied it; the
 // writer takes the rows strictly in order. Rows can take microseconds, so the hand-offs are
 // atomics that only sleep when there is nothing to do.
 class RowRing {
   public:
-    RowRing(const RenderJob &job, unsigned slots)
-        : job_(job),
+    RowRing(const RenderJob &job, bool top_first, unsigned slots)
+        : job_(job), top_first_(top_first),
           view_(zq_view(job.params.cx, job.params.w, job.params.comp_x, job.params.comp_y)),
           pass_(zq_pass_input(view_, job.params.ca, job.params.cb, job.params.zq_flag,
                               job.params.comp_x, static_cast<std::uint16_t>(job.params.max_count),
@@ -58,7 +59,8 @@ class RowRing {
                 written_.wait(w, std::memory_order_acquire);
             if (stop_.load(std::memory_order_acquire)) return;
 
-            const int cj = job_.params.comp_y - static_cast<int>(k);
+            const int cj =
+                top_first_ ? static_cast<int>(k) + 1 : job_.params.comp_y - static_cast<int>(k);
             zq_set_row(in, view_.h, job_.params.comp_y, cj, job_.params.cy);
             zq_row(in, job_.ndp, rec);
             std::uint8_t *row = slot(k % slots_);
@@ -72,7 +74,7 @@ class RowRing {
     }
 
     // Hands the rows to the sink in order; false when the sink refused them.
-    bool write(const RenderSink &sink, const RenderProgress &progress) {
+    bool write(const RenderRows &sink, const RenderProgress &progress) {
         unsigned done = 0;
         while (done < height_) {
             const unsigned first = done % slots_;
@@ -85,7 +87,7 @@ class RowRing {
             while (done + count < height_ && first + count < slots_ &&
                    row_of_[first + count].row.load(std::memory_order_acquire) == done + count)
                 ++count;
-            if (!sink(slot(first), static_cast<std::size_t>(count) * stride_)) {
+            if (!sink(slot(first), count)) {
                 stop();
                 return false;
             }
@@ -112,6 +114,7 @@ class RowRing {
     std::uint8_t *slot(unsigned i) { return bytes_.data() + static_cast<std::size_t>(i) * stride_; }
 
     const RenderJob &job_;
+    const bool top_first_;
     const ZqView view_;
     const ZqRowInput pass_;
     const unsigned height_;
@@ -131,6 +134,37 @@ std::uint32_t render_file_size(const RenderJob &job) {
     return dib_total_size(job.color_flag, bit_size(job));
 }
 
+std::uint32_t render_row_stride(const RenderJob &job) {
+    return row_stride(job);
+}
+
+bool render_rows(const RenderJob &job, bool top_first, const RenderRows &rows,
+                 const RenderProgress &progress) {
+    const unsigned height = static_cast<unsigned>(job.params.comp_y);
+    const unsigned threads = std::clamp(job.threads, 1u, height);
+    const unsigned slots =
+        std::min(height, std::max(SLOTS_PER_THREAD * threads, RING_BYTES / row_stride(job)));
+    RowRing ring(job, top_first, slots);
+    std::vector<std::vector<std::uint32_t>> rec(
+        threads,
+        std::vector<std::uint32_t>(zq_row_length(static_cast<std::uint16_t>(job.params.comp_x))));
+    std::vector<std::thread> workers;
+    bool ok = false;
+    try {
+        for (unsigned t = 0; t < threads; ++t)
+            workers.emplace_back([&ring, r = rec[t].data()] { ring.work(r); });
+        ok = ring.write(rows, progress);
+    } catch (...) {
+        ring.stop();
+        for (std::thread &t : workers)
+            t.join();
+        throw;
+    }
+    for (std::thread &t : workers)
+        t.join();
+    return ok;
+}
+
 bool render_bmp(const RenderJob &job, const RenderSink &sink, const RenderProgress &progress) {
     const int colors = job.color_flag;
     std::uint8_t head[DIB_HEADERS + 4 * 256];
@@ -145,27 +179,11 @@ bool render_bmp(const RenderJob &job, const RenderSink &sink, const RenderProgre
     std::memcpy(head + DIB_HEADERS, table, 4u * colors);
     if (!sink(head, dib_bits_offset(colors))) return false;
 
-    const unsigned height = static_cast<unsigned>(job.params.comp_y);
-    const unsigned threads = std::clamp(job.threads, 1u, height);
-    const unsigned slots =
-        std::min(height, std::max(SLOTS_PER_THREAD * threads, RING_BYTES / row_stride(job)));
-    RowRing ring(job, slots);
-    std::vector<std::vector<std::uint32_t>> rec(
-        threads,
-        std::vector<std::uint32_t>(zq_row_length(static_cast<std::uint16_t>(job.params.comp_x))));
-    std::vector<std::thread> workers;
-    bool ok = false;
-    try {
-        for (unsigned t = 0; t < threads; ++t)
-            workers.emplace_back([&ring, r = rec[t].data()] { ring.work(r); });
-        ok = ring.write(sink, progress);
-    } catch (...) {
-        ring.stop();
-        for (std::thread &t : workers)
-            t.join();
-        throw;
-    }
-    for (std::thread &t : workers)
-        t.join();
-    return ok;
+    const std::size_t stride = row_stride(job);
+    return render_rows(
+        job, false,
+        [&sink, stride](const std::uint8_t *rows, unsigned count) {
+            return sink(rows, count * stride);
+        },
+        progress);
 }

@@ -16,13 +16,15 @@
 #include "platform/numtext.h"
 #include "render/render.h"
 #include "render/render_file.h"
+#include "render/render_png.h"
+#include "quazel_version.h"
 
 namespace {
 
 const char USAGE[] =
-    "usage: quazel-render [options] DRAWING.zq [OUT.bmp]\n"
+    "usage: quazel-render [options] DRAWING.zq [OUT.bmp | OUT.png]\n"
     "       quazel-render [options] [--mandelbrot | --julia A,B] [--center X,Y] [--width W]\n"
-    "                     [--limit N] --size WxH OUT.bmp\n"
+    "                     [--limit N] --size WxH OUT.bmp | OUT.png\n"
     "  --colors 16|256      colour mode (default 256)\n"
     "  --palette FILE.lp    colours from a palette file (its count sets the mode)\n"
     "  --fixed | --ndp      arithmetic path (default --ndp)\n"
@@ -30,8 +32,11 @@ const char USAGE[] =
     "  --threads N          worker threads (default: all cores)\n"
     "  --write-zq FILE.zq   also write the parameter file, as Save does\n"
     "  --quiet              no progress bar (one is shown on a terminal)\n"
-    "A single file name ending in .bmp is the output, any other the drawing. Options given\n"
-    "with a drawing override its values; OUT defaults to the drawing's name with .bmp.\n"
+    "  --version            show the version and exit\n"
+    "OUT.png gives an indexed PNG with the drawing's parameters in text chunks.\n"
+    "A single file name ending in .bmp or .png is the output, any other the drawing.\n"
+    "Options given with a drawing override its values; OUT defaults to the drawing's name\n"
+    "with .bmp.\n"
     "Without a drawing the view defaults to Mandelbrot, centre -0.75,0, width 4, limit 50.\n";
 
 constexpr long MAX_THREADS = 1024;
@@ -46,7 +51,7 @@ struct Options {
     std::optional<long> limit, size_x, size_y;
     long colors = 0; // 0: not given
     long threads = 0;
-    bool ndp = true, quiet = false, help = false;
+    bool ndp = true, quiet = false, help = false, version = false;
 };
 
 // The scanners take the longest number at the front; an argument must be that number whole.
@@ -73,10 +78,15 @@ bool size_pair(const char *s, long *x, long *y) {
            whole_integer(sep + 1, std::strlen(sep + 1), 1, RENDER_MAX_SIZE, y);
 }
 
-bool ends_with_bmp(const char *s) {
+// ext: a dot and three lower-case letters.
+bool ends_with(const char *s, const char *ext) {
     std::size_t n = std::strlen(s);
-    return n >= 4 && s[n - 4] == '.' && (s[n - 3] | 0x20) == 'b' && (s[n - 2] | 0x20) == 'm' &&
-           (s[n - 1] | 0x20) == 'p';
+    return n >= 4 && s[n - 4] == '.' && (s[n - 3] | 0x20) == ext[1] &&
+           (s[n - 2] | 0x20) == ext[2] && (s[n - 1] | 0x20) == ext[3];
+}
+
+bool is_picture_name(const char *s) {
+    return ends_with(s, ".bmp") || ends_with(s, ".png");
 }
 
 } // namespace
@@ -107,6 +117,10 @@ std::optional<std::string> parse(int argc, const char *const *argv, Options &o) 
         }
         if (arg == "-h" || arg == "--help") {
             o.help = true;
+            return std::nullopt;
+        }
+        if (arg == "--version") {
+            o.version = true;
             return std::nullopt;
         }
         // --name=value or --name value
@@ -177,7 +191,7 @@ std::optional<std::string> parse(int argc, const char *const *argv, Options &o) 
         o.drawing = files[0];
         o.out = files[1];
     } else if (files.size() == 1) {
-        (ends_with_bmp(files[0]) ? o.out : o.drawing) = files[0];
+        (is_picture_name(files[0]) ? o.out : o.drawing) = files[0];
     }
     if (!o.drawing && !o.out) return std::string("no drawing and no output file named");
     if (!o.drawing && !o.size_x) return std::string("--size is required without a DRAWING.zq");
@@ -335,11 +349,14 @@ int run(const Options &o, std::FILE *err) {
     {
         std::optional<ProgressBar> bar;
         if (!o.quiet && isatty(fileno(err))) bar.emplace(err);
-        written = render_bmp(
-            job, [&bmp](const std::uint8_t *d, std::size_t n) { return bmp.write(d, n); },
-            [&bar](unsigned done, unsigned total) {
-                if (bar) (*bar)(done, total);
-            });
+        const RenderSink sink = [&bmp](const std::uint8_t *d, std::size_t n) {
+            return bmp.write(d, n);
+        };
+        const RenderProgress shown = [&bar](unsigned done, unsigned total) {
+            if (bar) (*bar)(done, total);
+        };
+        written = ends_with(out.c_str(), ".png") ? render_png(job, sink, shown)
+                                                 : render_bmp(job, sink, shown);
     }
     if (!written || !bmp.commit()) return file_error(err, bmp.error());
 
@@ -359,6 +376,10 @@ int render_main(int argc, const char *const *argv, std::FILE *err) {
     if (std::optional<std::string> bad = parse(argc, argv, o)) return usage_error(err, *bad);
     if (o.help) {
         std::fputs(USAGE, stdout);
+        return RENDER_OK;
+    }
+    if (o.version) {
+        std::printf("quazel-render %s\n", QUAZEL_VERSION);
         return RENDER_OK;
     }
     try {

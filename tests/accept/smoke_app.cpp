@@ -73,6 +73,10 @@ LRESULT SMOKEPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 } // namespace
 
+int early_options(int, char **) {
+    return -1;
+}
+
 int WINMAIN(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show) {
     log_file = std::fopen(command_line, "w");
     program = instance;

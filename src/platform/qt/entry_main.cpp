@@ -6,6 +6,7 @@
 #include "platform/qt/entry.h"
 
 int main(int argc, char **argv) {
+    if (const int code = early_options(argc, argv); code >= 0) return code;
     plat::qt::start_layer(argc, argv);
     // The arguments Qt did not take, as one command line.
     std::string command_line;
