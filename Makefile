@@ -1,10 +1,13 @@
 # Thin wrapper around CMake: `make run` builds and starts Quazel, `make test` builds
-# and runs every test (plain build, then the sanitizer build), `make bench` the benchmarks.
+# and runs every test (plain build, then the sanitizer build), `make bench` the benchmarks,
+# `make install` installs (PREFIX, DESTDIR), `make deb` builds the Debian package.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: deps test-deps build run test test-plain test-asan bench clean
+.PHONY: deps test-deps build run install deb test test-plain test-asan bench clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -18,6 +21,14 @@ build: deps
 
 run: build
 	$(BUILD)/quazel
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The package installs under /usr whatever PREFIX says; it lands in $(BUILD)/package.
+deb: build
+	cpack --config $(BUILD)/CPackConfig.cmake -B $(CURDIR)/$(BUILD)/package
+	@ls $(BUILD)/package/*.deb
 
 test-plain: test-deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
