@@ -17,7 +17,8 @@ if [ "${1:-}" = test ]; then
   packages+=(
     xvfb xauth xdotool imagemagick openbox x11-utils
     clang libclang-rt-14-dev clang-format
-    desktop-file-utils appstream lintian dpkg-dev fakeroot file
+    desktop-file-utils appstream lintian dpkg-dev fakeroot file shared-mime-info libglib2.0-bin
+    man-db
     g++-aarch64-linux-gnu qemu-user
   )
 fi

@@ -1,12 +1,14 @@
 // Fixed-point path of ZQ11SUB on AVX2: groups of eight pixels in flight, each lane finishing at
-// its own count and refilled with the row's next pixel. Only the functions marked ZQ_AVX2 use the extension, so
-// the rest of the program still runs on a processor without it.
+// its own count and refilled with the row's next pixel. Only the functions marked ZQ_AVX2 use the
+// extension, so the rest of the program still runs on a processor without it.
+#include "engine/zq11sub.h"
+
+// Other processors build none of it: the scalar form stands in (below).
+#if defined(__x86_64__)
 #include <immintrin.h>
 
 #include <array>
 #include <cstdint>
-
-#include "engine/zq11sub.h"
 
 #define ZQ_AVX2 __attribute__((target("avx2")))
 #define ZQ_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
@@ -193,3 +195,15 @@ bool zq_cpu_has_avx2() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
 }
+
+#else
+
+void zq_row_fixed_avx2(const ZqRowInput &in, std::uint32_t *rec) {
+    zq_row_fixed_scalar(in, rec);
+}
+
+bool zq_cpu_has_avx2() {
+    return false;
+}
+
+#endif

@@ -3,9 +3,11 @@
 #include "engine/zq11sub_x87.h"
 
 #include <algorithm>
+#include <cfenv>
 
 namespace {
 
+#if defined(__x86_64__)
 // The coprocessor's initial state: all exceptions masked, 64-bit significand, round to nearest.
 constexpr std::uint16_t NDP_INITIAL_CW = 0x037F;
 
@@ -25,6 +27,20 @@ class NdpReset {
   private:
     std::uint16_t saved_;
 };
+#else
+// Elsewhere long double is the closest type to the extended format there is, and only its
+// rounding mode is set: to nearest, for the row, and the caller's mode comes back on return.
+class NdpReset {
+  public:
+    NdpReset() : saved_(std::fegetround()) { std::fesetround(FE_TONEAREST); }
+    ~NdpReset() { std::fesetround(saved_); }
+    NdpReset(const NdpReset &) = delete;
+    NdpReset &operator=(const NdpReset &) = delete;
+
+  private:
+    int saved_;
+};
+#endif
 
 // Tests a pixel may get: the counter runs while it is at most max_count, and the first test
 // always happens.
@@ -93,6 +109,8 @@ void zq_row_ndp_plain(const ZqRowInput &in, std::uint32_t *rec) {
         rec[k] = zq_record(c & mask);
     }
 }
+
+#if defined(__x86_64__)
 
 namespace {
 
@@ -194,3 +212,12 @@ void zq_row_ndp_fast(const ZqRowInput &in, std::uint32_t *rec) {
     const NdpReset reset;
     NdpPairRow(in, rec).run();
 }
+
+#else
+
+// Without the x87 the plain loop is the fast form.
+void zq_row_ndp_fast(const ZqRowInput &in, std::uint32_t *rec) {
+    zq_row_ndp_plain(in, rec);
+}
+
+#endif

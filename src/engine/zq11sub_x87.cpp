@@ -6,6 +6,9 @@
 // is what pays on views where most pixels escape after a few steps.
 #include "engine/zq11sub_x87.h"
 
+// Only an x86-64 has the x87; elsewhere the plain loop is the coprocessor path's only form.
+#if defined(__x86_64__)
+
 #include <cstddef>
 
 static_assert(offsetof(ZqX87Row, lane) == 0, "lane 0's fields are addressed from the row");
@@ -220,3 +223,5 @@ int zq_x87_row(ZqX87Row &r) {
 }
 
 // clang-format on
+
+#endif
