@@ -1,13 +1,15 @@
 # Thin wrapper around CMake: `make run` builds and starts Quazel, `make test` builds
-# and runs every test (plain build, then the sanitizer build), `make bench` the benchmarks,
+# and runs every test (plain build, the sanitizer build, then the aarch64 cross build under
+# emulation), `make bench` the benchmarks,
 # `make install` installs (PREFIX, DESTDIR), `make deb` builds the Debian package.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+CROSS_BUILD ?= build-aarch64
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: deps test-deps build run install deb test test-plain test-asan bench clean
+.PHONY: deps test-deps build run install deb test test-plain test-asan test-cross bench clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -38,10 +40,22 @@ test-asan: test-deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE acceptance
 
-test: test-plain test-asan
+# The toolkit-free parts for aarch64, their unit tests under qemu-user; skipped without the
+# cross tools.
+test-cross: test-deps
+	@if command -v aarch64-linux-gnu-g++ >/dev/null && command -v qemu-aarch64 >/dev/null; then \
+	  cmake -S . -B $(CROSS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+	        -DCMAKE_BUILD_TYPE=Release && \
+	  cmake --build $(CROSS_BUILD) -j $(JOBS) && \
+	  cd $(CROSS_BUILD) && ctest --output-on-failure -j $(JOBS); \
+	else \
+	  echo "aarch64-linux-gnu-g++ or qemu-aarch64 missing: the aarch64 tests are skipped"; \
+	fi
+
+test: test-plain test-asan test-cross
 
 bench: build
 	$(BUILD)/quazel-bench --benchmark_counters_tabular=true
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(CROSS_BUILD)

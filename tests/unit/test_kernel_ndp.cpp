@@ -2,6 +2,7 @@
 // against the plain one record for record.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -211,6 +212,9 @@ TEST_P(NdpForm, NotANumberNeverEscapesAndInfinityDoes) {
         EXPECT_EQ(run(row, k.in), k.want) << k.what;
 }
 
+// The roundings of the 80-bit extended format, and its control word, exist only on x86-64;
+// other processors have their own long double.
+#if defined(__x86_64__)
 // The real parts step from just below 2 by a quarter of the double spacing there. Extended,
 // pixel 4 lands on 2 exactly; as doubles the sum rounds back to the start every time.
 TEST_P(NdpForm, MandelbrotAccumulatesExtendedJuliaRoundsToDouble) {
@@ -266,6 +270,27 @@ TEST_P(NdpForm, RowRunsUnderTheInitialControlWordAndRestoresTheCallers) {
     EXPECT_EQ(got, want);
     EXPECT_EQ(after, foreign);
 }
+#else
+// Under a caller's rounding toward zero the row is the same, and the caller's mode is back
+// afterwards. The Julia row's starts are sums stored as doubles, 1 + 2^-53 + 2^-105 each
+// step: to nearest that is 1 + 2^-52, toward zero 1, and the two escape at different tests.
+TEST_P(NdpForm, RowRunsToNearestAndRestoresTheCallersMode) {
+    const RowFn row = GetParam().row;
+    const double xx = std::ldexp(1.0, -53) + std::ldexp(1.0, -105);
+    const ZqRowInput in = julia_row(1.0, xx, 0.0, 1.0 - std::ldexp(1.0, -51), 0.0, 5, 50);
+    const std::vector<std::uint32_t> want = run(row, in);
+    const int saved = std::fegetround();
+    std::fesetround(FE_TOWARDZERO);
+    volatile long double one = 1.0L;
+    const bool tells = static_cast<double>(one + xx) == 1.0;
+    const std::vector<std::uint32_t> got = run(row, in);
+    const int after = std::fegetround();
+    std::fesetround(saved);
+    ASSERT_TRUE(tells) << "fixture does not tell";
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(after, FE_TOWARDZERO);
+}
+#endif
 
 TEST_P(NdpForm, InteriorRowsNeverEscape) {
     const RowFn row = GetParam().row;
