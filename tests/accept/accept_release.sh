@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Quazel installed as a user's desktop has it, under Xvfb with openbox: `make install` into a
+# staging folder, the caches rebuilt as the package's triggers rebuild them, and a drawing
+# opened the way
+# a file manager opens it (gio open, through the menu entry's MimeType and Exec). The program
+# must start on that drawing, with its own icon on the window.
+#   accept_release.sh BUILD_DIR
+set -euo pipefail
+export LC_ALL=C
+build=$(cd "${1:?usage: accept_release.sh BUILD_DIR}" && pwd)
+tag=accept_release
+# shellcheck source=xvfb_lib.sh
+source "$(dirname "$0")/xvfb_lib.sh"
+for tool in openbox gio update-mime-database update-desktop-database xprop; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh)"
+done
+
+stage="$work/stage"
+DESTDIR="$stage" cmake --install "$build" --prefix /usr >"$work/install.out"
+update-mime-database "$stage/usr/share/mime" 2>/dev/null
+update-desktop-database "$stage/usr/share/applications"
+export PATH="$stage/usr/bin:$PATH" XDG_DATA_DIRS="$stage/usr/share:/usr/share"
+export XDG_DATA_HOME="$work/home-data" XDG_CONFIG_HOME="$work/home-config"
+
+openbox --sm-disable >"$work/openbox.out" 2>&1 &
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for 100 wm_running || fail "openbox did not start"
+
+# A drawing as Save leaves it, under a name without its extension too: the type is known by
+# name and by content.
+drawing="$work/julia.zq"
+"$stage/usr/bin/quazel-render" --quiet --julia -0.8,0.156 --center 0,0 --width 3 --size 200x150 \
+    "$work/julia.bmp" --write-zq "$drawing"
+cp "$drawing" "$work/unnamed"
+for f in "$drawing" "$work/unnamed"; do
+    type=$(gio info -a standard::content-type "$f" | sed -n 's/.*content-type: //p')
+    [ "$type" = application/x-quazel-drawing ] || fail "$f is of type '$type'"
+done
+gio mime application/x-quazel-drawing | grep -q 'Default application.*org.quazel.Quazel.desktop' ||
+    fail "Quazel does not open drawings: $(gio mime application/x-quazel-drawing)"
+echo "$tag: a .zq is a Quazel drawing, opened by Quazel"
+
+gio open "$drawing"
+windows() { xdotool search --onlyvisible --name '^Quazel' 2>/dev/null | wc -l; }
+started() { [ "$(windows)" -ge 1 ]; }
+wait_for 200 started || fail "gio open started no Quazel window"
+window=$(xdotool search --onlyvisible --name '^Quazel$' | head -n1)
+app_pid=$(xdotool getwindowpid "$window")
+cmdline=$(tr '\0' ' ' <"/proc/$app_pid/cmdline")
+exe=$(readlink "/proc/$app_pid/exe")
+[ "$exe" = "$stage/usr/bin/quazel" ] || fail "started $exe, not the installed program"
+[ "$cmdline" = "quazel $drawing " ] || fail "started as '$cmdline'"
+echo "$tag: the menu entry started the installed program on the drawing"
+icon=$(xprop -id "$window" _NET_WM_ICON | head -c 200)
+[[ "$icon" == *"Icon (32 x 32)"* ]] || fail "the window has not the program's 32 x 32 icon: $icon"
+echo "$tag: the window shows the program's icon"
+import -window root "$work/shot.png"
+kill "$app_pid"
