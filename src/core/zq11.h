@@ -90,5 +90,6 @@ void disp_title(HWND target);
 // Routines of the engine.
 void zq_start();
 void zqmain();
+void DrawZQ();
 void palette_init();
 void palette_dib();

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "core/zq11.h"
-#include "platform/numtext.h"
+#include "codec/numtext.h"
 
 namespace {
 
