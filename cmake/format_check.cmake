@@ -1,6 +1,7 @@
 # Checks that the C++ sources follow .clang-format, changing nothing:
 #   cmake -DCLANG_FORMAT=<clang-format-14> -DROOT=<source dir> -P format_check.cmake
 # Fails naming each file that clang-format would change.
+cmake_minimum_required(VERSION 3.25)
 get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 file(GLOB_RECURSE files
   ${ROOT}/src/*.cpp ${ROOT}/src/*.h ${ROOT}/tests/*.cpp ${ROOT}/tests/*.h
