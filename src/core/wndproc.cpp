@@ -154,7 +154,7 @@ void on_button_up(HWND hWnd, LPARAM lParam) {
     drag_flag = 0;
     ptEnd.x = static_cast<std::int16_t>(LOWORD(lParam));
     ptEnd.y = static_cast<std::int16_t>(HIWORD(lParam));
-    // The offsets are added in 16 bits before the conversion, as the gesture defines it.
+    // Position and scroll offset are summed in 16 bits, wrapping, before the conversion.
     short col = static_cast<short>(ptBeg.x + nHPos);
     short row = static_cast<short>(ptBeg.y + nVPos);
     d_cx = (static_cast<double>(col) / comp_x - 0.5f) * w + cx;

@@ -28,7 +28,7 @@ constexpr unsigned zq_row_length(std::uint16_t comp_x) {
     return comp_x ? comp_x : 1u;
 }
 
-// Reference forms: the definition, one pixel at a time, no shortcuts.
+// Reference forms: each pixel iterated alone by the plain recurrence, no shortcuts.
 void zq_row_fixed_plain(const ZqRowInput &in, std::uint32_t *rec);
 void zq_row_ndp_plain(const ZqRowInput &in, std::uint32_t *rec);
 
