@@ -1,7 +1,8 @@
 # Thin wrapper around CMake: `make run` builds and starts Quazel, `make test` builds
 # and runs every test (plain build, the sanitizer build, then the aarch64 cross build under
-# emulation), `make bench` the benchmarks,
-# `make install` installs (PREFIX, DESTDIR), `make deb` builds the Debian package.
+# emulation), `make bench` the benchmarks, `make install` installs (PREFIX, DESTDIR),
+# `make deb` builds the Debian package,
+# `make format-check` checks the C++ sources against .clang-format without changing them.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -9,7 +10,10 @@ CROSS_BUILD ?= build-aarch64
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: deps test-deps build run install deb test test-plain test-asan test-cross bench clean
+.PHONY: deps test-deps build run install deb test test-plain test-asan test-cross bench \
+        format-check clean
+
+CLANG_FORMAT ?= clang-format-14
 
 deps:
 	bash scripts/install-deps.sh
@@ -56,6 +60,9 @@ test: test-plain test-asan test-cross
 
 bench: build
 	$(BUILD)/quazel-bench --benchmark_counters_tabular=true
+
+format-check:
+	cmake -DCLANG_FORMAT=$(CLANG_FORMAT) -DROOT=. -P cmake/format_check.cmake
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(CROSS_BUILD)

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/dib.h"
-#include "files/zqfile.h"
+#include "codec/zqfile.h"
 #include "render/render_cli.h"
 
 namespace fs = std::filesystem;
