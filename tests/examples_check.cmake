@@ -2,7 +2,7 @@ cmake_minimum_required(VERSION 3.25)
 # Renders every drawing of res/examples at a small size with the options its README row
 # gives, and compares a SHA-256 of the pixel bytes with res/examples/checksums.txt.
 #   cmake -DRENDER=<quazel-render> -DEXAMPLES=<res/examples> -DOUT=<dir> [-DUPDATE=ON]
-#         -P examples_check.cmake
+#         [-DSKIP=<name;...>] -P examples_check.cmake
 # UPDATE=ON rewrites checksums.txt from the renders instead of comparing.
 file(STRINGS ${EXAMPLES}/README.md rows REGEX "^\\| `[^`]+\\.zq` \\| `[^`]*` \\|")
 if(NOT rows)
@@ -15,6 +15,9 @@ set(failed "")
 foreach(row IN LISTS rows)
   string(REGEX MATCH "^\\| `([^`]+)` \\| `([^`]*)` \\|" _ "${row}")
   set(name ${CMAKE_MATCH_1})
+  if(name IN_LIST SKIP)
+    continue()
+  endif()
   separate_arguments(options UNIX_COMMAND "${CMAKE_MATCH_2}")
   set(bmp ${OUT}/${name}.bmp)
   execute_process(COMMAND ${RENDER} --quiet --threads 2 ${options} --size 80x60
