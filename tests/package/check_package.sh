@@ -71,7 +71,7 @@ done
 
 # A .zq is a drawing for shared-mime-info, by name and by content, and the menu entry
 # opens that type.
-update-mime-database "$share/mime"
+update-mime-database "$share/mime" >/dev/null # it notes that the folder is not on the search path
 grep -qx '50:application/x-quazel-drawing:\*\.zq' "$share/mime/globs2" || fail "no glob for *.zq"
 grep -qx '50:application/x-quazel-palette:\*\.lp' "$share/mime/globs2" || fail "no glob for *.lp"
 grep -q '^MimeType=application/x-quazel-drawing;' "$share/applications/$id.desktop" ||
