@@ -27,7 +27,8 @@ app_pid=$!
 windows() { xdotool search --onlyvisible --name '^Quazel' 2>/dev/null | wc -l; }
 two_windows() { [ "$(windows)" -ge 2 ]; }
 wait_for 200 two_windows || fail "no title screen"
-window=$(xdotool search --onlyvisible --name '^Quazel$' | head -n1)
+window=$(xdotool search --onlyvisible --name '^Quazel$')
+window=${window%%$'\n'*} # the main window, shown first
 box=$(xdotool search --onlyvisible --name '^Quazel$' | tail -n1)
 xdotool windowfocus --sync "$box"
 xdotool key Return # Yes on the title screen

@@ -36,23 +36,28 @@ for f in "$drawing" "$work/unnamed"; do
     type=$(gio info -a standard::content-type "$f" | sed -n 's/.*content-type: //p')
     [ "$type" = application/x-quazel-drawing ] || fail "$f is of type '$type'"
 done
-gio mime application/x-quazel-drawing | grep -q 'Default application.*org.quazel.Quazel.desktop' ||
-    fail "Quazel does not open drawings: $(gio mime application/x-quazel-drawing)"
+# Outputs are taken whole before they are searched: a reader that stops early would end the
+# writer with SIGPIPE, which pipefail counts as a failure.
+opener=$(gio mime application/x-quazel-drawing)
+[[ "$opener" == "Default application"*"org.quazel.Quazel.desktop"* ]] ||
+    fail "Quazel does not open drawings: $opener"
 echo "$tag: a .zq is a Quazel drawing, opened by Quazel"
 
 gio open "$drawing"
 windows() { xdotool search --onlyvisible --name '^Quazel' 2>/dev/null | wc -l; }
 started() { [ "$(windows)" -ge 1 ]; }
 wait_for 200 started || fail "gio open started no Quazel window"
-window=$(xdotool search --onlyvisible --name '^Quazel$' | head -n1)
+window=$(xdotool search --onlyvisible --name '^Quazel$')
+window=${window%%$'\n'*}
 app_pid=$(xdotool getwindowpid "$window")
 cmdline=$(tr '\0' ' ' <"/proc/$app_pid/cmdline")
 exe=$(readlink "/proc/$app_pid/exe")
 [ "$exe" = "$stage/usr/bin/quazel" ] || fail "started $exe, not the installed program"
 [ "$cmdline" = "quazel $drawing " ] || fail "started as '$cmdline'"
 echo "$tag: the menu entry started the installed program on the drawing"
-icon=$(xprop -id "$window" _NET_WM_ICON | head -c 200)
-[[ "$icon" == *"Icon (32 x 32)"* ]] || fail "the window has not the program's 32 x 32 icon: $icon"
+icon=$(xprop -id "$window" _NET_WM_ICON)
+[[ "$icon" == *"Icon (32 x 32)"* ]] ||
+    fail "the window has not the program's 32 x 32 icon: ${icon:0:200}"
 echo "$tag: the window shows the program's icon"
 import -window root "$work/shot.png"
 kill "$app_pid"

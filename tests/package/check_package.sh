@@ -10,6 +10,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+# Outputs are taken whole before they are searched: a reader that stops early (grep -q, head)
+# would end the writer with SIGPIPE, which pipefail counts as a failure.
 check() { # check WHAT EXPECTED ACTUAL
   [ "$2" = "$3" ] || fail "$1: expected '$2', got '$3'"
 }
@@ -58,9 +60,11 @@ grep -q '^Comment=.' "$share/applications/$id.desktop" || fail "no English comme
 appstreamcli validate --no-net "$share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
 grep -q "<release version=\"$version\"" "$share/metainfo/$id.metainfo.xml" || fail "metainfo release is not $version"
 grep -q '<screenshot type="default">' "$share/metainfo/$id.metainfo.xml" || fail "no screenshot"
-check "changelog's version" "quazel ($version-1)" "$(zcat "$share/doc/quazel/changelog.Debian.gz" | head -1 | cut -d' ' -f1,2)"
+changelog=$(zcat "$share/doc/quazel/changelog.Debian.gz")
+check "changelog's version" "quazel ($version-1)" "$(sed -n '1s/^\([^ ]* [^ ]*\).*/\1/p' <<<"$changelog")"
 for m in quazel quazel-render; do
-  zcat "$share/man/man1/$m.1.gz" | grep -q "^\.TH .*\"Quazel $version\"" || fail "$m(1) is not of $version"
+  page=$(zcat "$share/man/man1/$m.1.gz")
+  grep -q "^\.TH .*\"Quazel $version\"" <<<"$page" || fail "$m(1) is not of $version"
   warnings=$(LC_ALL=C.UTF-8 man --warnings -l -Tutf8 "$share/man/man1/$m.1.gz" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "$m(1): $warnings"
 done
@@ -77,13 +81,15 @@ grep -qx '50:application/x-quazel-palette:\*\.lp' "$share/mime/globs2" || fail "
 grep -q '^MimeType=application/x-quazel-drawing;' "$share/applications/$id.desktop" ||
   fail "menu entry does not open drawings"
 "$build/quazel-render" --quiet --size 4x4 "$work/d.bmp" --write-zq "$work/unnamed"
-XDG_DATA_HOME="$share" XDG_DATA_DIRS="$share" gio info -a standard::content-type "$work/unnamed" |
-  grep -q 'application/x-quazel-drawing' || fail "a drawing without its extension is not recognised"
+info=$(XDG_DATA_HOME="$share" XDG_DATA_DIRS="$share" gio info -a standard::content-type "$work/unnamed")
+[[ "$info" == *"content-type: application/x-quazel-drawing"* ]] ||
+  fail "a drawing without its extension is not recognised: $info"
 
 # Both programs answer --version without a display, from the package's own binaries.
 check "quazel --version" "quazel $version" "$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/quazel" --version)"
 check "quazel-render --version" "quazel-render $version" "$("$root/usr/bin/quazel-render" --version)"
-env -u DISPLAY "$root/usr/bin/quazel" --help | grep -q '^usage: quazel' || fail "quazel --help"
+help=$(env -u DISPLAY "$root/usr/bin/quazel" --help)
+grep -q '^usage: quazel' <<<"$help" || fail "quazel --help"
 
 if command -v lintian >/dev/null; then
   lintian --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || true
