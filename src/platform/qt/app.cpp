@@ -60,9 +60,10 @@ void beep(UINT) {
 }
 
 void screen_size(int *w, int *h) {
+    // In device pixels, as every size the program sees.
     if (QScreen *s = QGuiApplication::primaryScreen()) {
-        *w = s->size().width();
-        *h = s->size().height();
+        *w = qRound(s->size().width() * s->devicePixelRatio());
+        *h = qRound(s->size().height() * s->devicePixelRatio());
     }
 }
 

@@ -147,11 +147,12 @@ std::function<void()> &next_box_action() {
     return action;
 }
 
-// Over the middle of the owner's window, or of the screen.
+// Over the middle of the owner's window, or of the screen. The owner's geometry is the
+// layer's own, known before the window manager has placed and framed it.
 void place(QWidget *box, HWND owner) {
     QRect area;
     if (QWidget *top = window_widget(owner); top && top->isVisible())
-        area = top->frameGeometry();
+        area = top->geometry();
     else if (QScreen *s = QGuiApplication::primaryScreen())
         area = s->availableGeometry();
     box->move(area.center() - QPoint(box->width() / 2, box->height() / 2));

@@ -2,7 +2,9 @@
 // is on screen, and loops that wait for an outcome.
 #include <QAction>
 #include <QCloseEvent>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -43,6 +45,13 @@ bool dispatch_one(bool *quit) {
 
 namespace plat::qt {
 
+namespace {
+bool top_under_mouse(QWindow *w) {
+    auto *ww = qobject_cast<QWidget *>(QApplication::widgetAt(QCursor::pos()));
+    return ww && ww->window()->windowHandle() == w;
+}
+} // namespace
+
 // Qt's mouse events share their point with the device's current one, so an event made long
 // before it is handled would carry a later position: each is made when its turn comes.
 void post_window_mouse(QWidget *top, QEvent::Type type, QPoint at, Qt::MouseButton button,
@@ -53,6 +62,11 @@ void post_window_mouse(QWidget *top, QEvent::Type type, QPoint at, Qt::MouseButt
         w,
         [w, type, at, button, buttons] {
             const QPointF local(at);
+            if (type == QEvent::MouseMove && !top_under_mouse(w)) {
+                // The pointer comes into the window first, as it does on a screen.
+                QEnterEvent enter(local, local, w->mapToGlobal(local));
+                QCoreApplication::sendEvent(w, &enter);
+            }
             QMouseEvent e(type, local, local, w->mapToGlobal(local), button, buttons,
                           Qt::NoModifier);
             QCoreApplication::sendEvent(w, &e);
