@@ -108,6 +108,17 @@ bool window_enabled(HWND hwnd);
 bool window_active(HWND hwnd);      // active for Qt
 int client_cursor_shape(HWND hwnd); // Qt::CursorShape of the client area
 std::vector<std::string> menu_bar_titles(HWND hwnd, bool right_end);
+// The window's menu bars (one with a menu), where each title lies on its bar in device
+// pixels, and the title whose popup is open ("" for none).
+int menu_bar_count(HWND hwnd);
+struct MenuTitle {
+    std::string text;
+    int left, right;
+};
+std::vector<MenuTitle> menu_title_places(HWND hwnd);
+std::string open_menu_title(HWND hwnd);
+// A key press and release as the user types it into the window (Alt with `alt`).
+void post_window_key(HWND hwnd, int qt_key, bool alt = false);
 
 // Real message boxes (no answer queued). `action` runs inside the next box's own loop as
 // soon as that box is on screen and active; the box_ calls act on the innermost box.

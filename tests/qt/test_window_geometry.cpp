@@ -34,11 +34,36 @@ TEST_F(Geometry, ClientIsWindowLessMenuBarAndVisibleBars) {
     EXPECT_EQ(menu_bar_height(plain), 0);
 }
 
-TEST_F(Geometry, TheHelpPopupStandsAtTheRightEndOfTheMenuBar) {
+TEST_F(Geometry, TheHelpPopupStandsAtTheRightEndOfTheOneMenuBar) {
     HWND h = make();
     EXPECT_EQ(quazel_test::menu_bar_titles(h, false),
               (std::vector<std::string>{"&File", "&Operation"}));
     EXPECT_EQ(quazel_test::menu_bar_titles(h, true), (std::vector<std::string>{"&Help"}));
+    EXPECT_EQ(quazel_test::menu_bar_count(h), 1);
+    const std::vector<quazel_test::MenuTitle> titles = quazel_test::menu_title_places(h);
+    ASSERT_EQ(titles.size(), 3u);
+    EXPECT_LT(titles[0].left, 10);
+    EXPECT_EQ(titles[2].text, "&Help");
+    EXPECT_GT(titles[2].left, titles[1].right + 100); // a gap, then Help at the end
+    EXPECT_GT(titles[2].right, 400 - 10);
+    EXPECT_LE(titles[2].right, 400);
+}
+
+TEST_F(Geometry, TheArrowKeysTravelTheWholeMenuBar) {
+    HWND h = make();
+    using quazel_test::open_menu_title;
+    using quazel_test::post_window_key;
+    post_window_key(h, Qt::Key_F, true);
+    ASSERT_TRUE(dispatch_until([h] { return open_menu_title(h) == "&File"; }));
+    post_window_key(h, Qt::Key_Right);
+    ASSERT_TRUE(dispatch_until([h] { return open_menu_title(h) == "&Operation"; }));
+    post_window_key(h, Qt::Key_Right);
+    EXPECT_TRUE(dispatch_until([h] { return open_menu_title(h) == "&Help"; }));
+    post_window_key(h, Qt::Key_Right); // and round to the start
+    EXPECT_TRUE(dispatch_until([h] { return open_menu_title(h) == "&File"; }));
+    post_window_key(h, Qt::Key_Escape);
+    post_window_key(h, Qt::Key_Escape);
+    EXPECT_TRUE(dispatch_until([h] { return open_menu_title(h).empty(); }));
 }
 
 TEST_F(Geometry, EmptyRangeHidesABarAndSendsTheNestedSize) {

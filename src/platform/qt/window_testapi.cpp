@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QDeadlineTimer>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -256,12 +257,64 @@ int client_cursor_shape(HWND hwnd) {
 std::vector<std::string> menu_bar_titles(HWND hwnd, bool right_end) {
     MainWidget *mw = main_widget(hwnd);
     QMenuBar *bar = mw ? mw->menu_bar() : nullptr;
-    if (bar && right_end) bar = qobject_cast<QMenuBar *>(bar->cornerWidget(Qt::TopRightCorner));
     std::vector<std::string> out;
-    if (bar)
-        for (QAction *a : bar->actions())
+    if (!bar) return out;
+    // The right end is what follows the bar's separator.
+    bool right = false;
+    for (QAction *a : bar->actions()) {
+        if (a->isSeparator())
+            right = true;
+        else if (right == right_end)
             out.push_back(a->text().toStdString());
+    }
     return out;
+}
+
+
+int menu_bar_count(HWND hwnd) {
+    MainWidget *mw = main_widget(hwnd);
+    return mw ? static_cast<int>(mw->findChildren<QMenuBar *>().size()) : 0;
+}
+
+std::vector<MenuTitle> menu_title_places(HWND hwnd) {
+    MainWidget *mw = main_widget(hwnd);
+    QMenuBar *bar = mw ? mw->menu_bar() : nullptr;
+    std::vector<MenuTitle> out;
+    if (!bar) return out;
+    for (QAction *a : bar->actions()) {
+        const QRect r = bar->actionGeometry(a);
+        if (!a->isSeparator())
+            out.push_back({a->text().toStdString(), mw->to_device(r.left()),
+                           mw->to_device(r.right() + 1)});
+    }
+    return out;
+}
+
+std::string open_menu_title(HWND hwnd) {
+    MainWidget *mw = main_widget(hwnd);
+    QMenuBar *bar = mw ? mw->menu_bar() : nullptr;
+    QAction *a = bar ? bar->activeAction() : nullptr;
+    return a && a->menu() && a->menu()->isVisible() ? a->text().toStdString() : std::string();
+}
+
+void post_window_key(HWND hwnd, int qt_key, bool alt) {
+    QWidget *top = window_widget(hwnd);
+    if (!top) return;
+    // To the focus, as a keyboard gives it: an open popup takes the keys first.
+    QMetaObject::invokeMethod(
+        top,
+        [qt_key, alt] {
+            const Qt::KeyboardModifiers mods = alt ? Qt::AltModifier : Qt::NoModifier;
+            QWidget *to = QApplication::activePopupWidget();
+            if (!to) to = QApplication::focusWidget();
+            if (!to) to = QApplication::activeWindow();
+            if (!to) return;
+            QKeyEvent press(QEvent::KeyPress, qt_key, mods);
+            QCoreApplication::sendEvent(to, &press);
+            QKeyEvent release(QEvent::KeyRelease, qt_key, mods);
+            QCoreApplication::sendEvent(to, &release);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace quazel_test
