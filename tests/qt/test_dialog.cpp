@@ -23,7 +23,7 @@ constexpr const char *Script = R"(
 DIALOG TESTDLG 10 10 220 150
     CAPTION "Test dialog"
     STYLE WS_POPUP | WS_CAPTION | DS_MODALFRAME
-    FONT "VL Gothic" 10
+    FONT "VL PGothic" 10
     STATIC   -1    5   5  40  10  "&Name:"  SS_LEFT
     EDIT    101   50   4  80  12  ""  ES_LEFT | WS_BORDER | WS_TABSTOP
     BUTTON  201   10  30  45  10  "One"  BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP
@@ -435,9 +435,8 @@ TEST_F(Dialogs, HandlesOfTheDialogGoStaleWhenItEnds) {
 }
 
 TEST_F(Dialogs, SizesComeFromTheDialogUnitsOfTheNamedFont) {
-    const QFontMetrics fm(QFont("VL Gothic", 10));
-    const int avg =
-        (fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") + 26) / 52;
+    const QFontMetrics fm(QFont("VL PGothic", 10));
+    const int avg = fm.averageCharWidth();
     auto px_x = [&](int u) { return static_cast<int>(std::lround(u * avg / 4.0)); };
     auto px_y = [&](int u) { return static_cast<int>(std::lround(u * fm.height() / 8.0)); };
     RECT dialog{}, frame{};

@@ -52,11 +52,11 @@ int DialogUnits::y(int units) const {
     return static_cast<int>(std::lround(units * line_height / 8.0));
 }
 
+// As the classic platform has them: the font's own average character width across, its
+// height down.
 DialogUnits dialog_units(const QFont &font) {
     const QFontMetrics fm(font);
-    const int advance = fm.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return DialogUnits{(advance + 26) / 52, fm.height()};
+    return DialogUnits{fm.averageCharWidth(), fm.height()};
 }
 
 ResourceScript &added_dialog_templates() {

@@ -270,7 +270,6 @@ std::vector<std::string> menu_bar_titles(HWND hwnd, bool right_end) {
     return out;
 }
 
-
 int menu_bar_count(HWND hwnd) {
     MainWidget *mw = main_widget(hwnd);
     return mw ? static_cast<int>(mw->findChildren<QMenuBar *>().size()) : 0;
@@ -284,8 +283,8 @@ std::vector<MenuTitle> menu_title_places(HWND hwnd) {
     for (QAction *a : bar->actions()) {
         const QRect r = bar->actionGeometry(a);
         if (!a->isSeparator())
-            out.push_back({a->text().toStdString(), mw->to_device(r.left()),
-                           mw->to_device(r.right() + 1)});
+            out.push_back(
+                {a->text().toStdString(), mw->to_device(r.left()), mw->to_device(r.right() + 1)});
     }
     return out;
 }
