@@ -55,6 +55,7 @@ void scroll(HWND dlg, int id, ScrollAction action);
 void drag_thumb(HWND dlg, int id, int position); // press, drag to position, release
 void press_enter(HWND dlg);
 void press_escape(HWND dlg);
+void press_key(HWND dlg, int qt_key, const std::string &text); // plain, to the focus
 void click_close_box(HWND dlg);
 
 std::string control_text(HWND dlg, int id);
@@ -131,5 +132,13 @@ std::vector<std::string> box_button_texts();
 bool box_press(int answer); // posts a click on the button that gives `answer`
 void box_key(int qt_key);   // posts a key press and release to the box
 void box_close();           // the box's close box
+// The box's place: its centre less the centre of its owner's window (device pixels).
+POINT box_offset_from_owner(HWND owner);
+// Which buttons the window manager is asked to put on the frame of a box or a dialog.
+struct FrameButtons {
+    bool close, minimize, maximize;
+};
+FrameButtons box_frame_buttons();
+FrameButtons dialog_frame_buttons(HWND dlg);
 
 } // namespace quazel_test

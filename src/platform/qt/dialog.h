@@ -60,12 +60,14 @@ class DialogWindow final : public QDialog, public Companion {
     void keyPressEvent(QKeyEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
+    void changeEvent(QEvent *e) override;
     bool event(QEvent *e) override;
 
   private:
     bool add_control(const ControlTemplate &t, const DialogUnits &u);
     void arrange(const std::vector<ControlTemplate> &templates);
     int enter_id() const;
+    bool mnemonic(int key);
     void announce();
 
     std::string name_;

@@ -71,6 +71,7 @@ DialogWindow *dialog_of(HWND hwnd) {
 DialogWindow::DialogWindow(const DialogTemplate &t, DialogProcFn proc)
     : name_(t.name), proc_(proc) {
     setWindowTitle(QString::fromStdString(t.caption));
+    set_modal_frame(this, t.style & WS_SYSMENU);
     setFont(dialog_font(t));
 }
 
