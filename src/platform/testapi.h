@@ -71,8 +71,13 @@ struct HelpView {
     bool shown = false;
     std::string place, title;
     std::vector<std::string> anchors;
+    bool icon = false, can_go_back = false;
 };
 HelpView help_view();
+// A click on the document's link to `href`, or on the viewer's Contents or Back button
+// ("Contents", "Back"), as the user makes it; false when there is no such thing.
+bool help_click_link(const std::string &href);
+bool help_click_button(const std::string &name);
 
 // ---- The Qt layer (tests/qt) ----
 
