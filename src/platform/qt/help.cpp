@@ -25,7 +25,7 @@ class HelpBrowser final : public QTextBrowser {
   public:
     explicit HelpBrowser(QWidget *parent) : QTextBrowser(parent) {}
 
-    QVariant loadResource(int type, const QUrl &url) override {
+    QVariant loadResource(int, const QUrl &url) override {
         if (url.scheme() != QLatin1String(Scheme)) return {};
         std::size_t size = 0;
         const QByteArray name = url.path().toUtf8();
