@@ -94,7 +94,12 @@ void run_pending();
 // The left button at client coordinates (any value); Move keeps the button as it is.
 enum class Mouse { Press, Move, Release };
 void post_mouse(HWND hwnd, Mouse what, int x, int y);
-void post_user_resize(HWND hwnd, int width, int height); // outer size, as a window frame does
+// The outer size (device pixels), as a window manager sets it, whatever the size hints say.
+void post_user_resize(HWND hwnd, int width, int height);
+// Whether the window manager is told that the window can be resized, and the smallest
+// outer size it is told (device pixels).
+bool window_resizable(HWND hwnd);
+void window_minimum(HWND hwnd, int *width, int *height);
 enum class WindowState { Normal, Minimized, Maximized };
 void post_window_state(HWND hwnd, WindowState state);
 void post_close_box(HWND hwnd);
