@@ -72,10 +72,14 @@ void ClientArea::paintEvent(QPaintEvent *e) {
 }
 
 void ClientArea::post(UINT msg, const QMouseEvent *e) {
-    const QPointF at = e->position();
-    if (!hwnd_ || !rect().contains(at.toPoint())) return;
+    // Qt rounds a widget's event position to its own units; the global one keeps the
+    // device pixel.
+    const QPointF at = e->globalPosition() - mapToGlobal(QPointF(0, 0));
     const qreal dpr = devicePixelRatioF();
-    const QPoint p(qFloor(at.x() * dpr), qFloor(at.y() * dpr));
+    const QPoint p(qFloor(at.x() * dpr + 1e-6), qFloor(at.y() * dpr + 1e-6));
+    if (!hwnd_ || p.x() < 0 || p.y() < 0 || p.x() >= qRound(width() * dpr) ||
+        p.y() >= qRound(height() * dpr))
+        return;
     const QPoint g = (e->globalPosition() * dpr).toPoint();
     post_input(hwnd_, msg, key_state(e),
                MAKELONG(static_cast<WORD>(p.x()), static_cast<WORD>(p.y())),

@@ -67,11 +67,11 @@ void post_window_mouse(QWidget *top, QEvent::Type type, QPointF at, Qt::MouseBut
             const QPointF local = at;
             if (type == QEvent::MouseMove && !top_under_mouse(w)) {
                 // The pointer comes into the window first, as it does on a screen.
-                QEnterEvent enter(local, local, w->mapToGlobal(local));
+                QEnterEvent enter(local, local, QPointF(w->mapToGlobal(QPoint())) + local);
                 QCoreApplication::sendEvent(w, &enter);
             }
-            QMouseEvent e(type, local, local, w->mapToGlobal(local), button, buttons,
-                          Qt::NoModifier);
+            QMouseEvent e(type, local, local, QPointF(w->mapToGlobal(QPoint())) + local, button,
+                          buttons, Qt::NoModifier);
             QCoreApplication::sendEvent(w, &e);
         },
         Qt::QueuedConnection);
