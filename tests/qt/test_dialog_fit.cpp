@@ -25,6 +25,15 @@ QString shown_text(const QString &text) {
     return out;
 }
 
+std::string report(const QString &text, const char *what, int needed, int room) {
+    return QStringLiteral("\"%1\" needs %2 px %3, has %4")
+        .arg(text)
+        .arg(needed)
+        .arg(QLatin1String(what))
+        .arg(room)
+        .toStdString();
+}
+
 // What does not fit in one control, or "".
 std::string misfit(QWidget *w) {
     const QFontMetrics fm(w->font());
@@ -37,9 +46,7 @@ std::string misfit(QWidget *w) {
         needed = 0;
         for (const QString &word : text.split(' ', Qt::SkipEmptyParts))
             needed = std::max(needed, fm.horizontalAdvance(word));
-        if (r.height() > lines_room)
-            return "\"" + text.toStdString() + "\" needs " + std::to_string(r.height()) +
-                   " px height, has " + std::to_string(lines_room);
+        if (r.height() > lines_room) return report(text, "height", r.height(), lines_room);
     } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
         text = shown_text(button->text());
         needed = fm.horizontalAdvance(text);
@@ -54,15 +61,12 @@ std::string misfit(QWidget *w) {
                                                     : QStyle::PM_CheckBoxLabelSpacing,
                                               nullptr, w);
         }
-        if (fm.height() > lines_room)
-            return "\"" + text.toStdString() + "\" needs " + std::to_string(fm.height()) +
-                   " px height, has " + std::to_string(lines_room);
+        if (fm.height() > lines_room) return report(text, "height", fm.height(), lines_room);
     } else {
         return "";
     }
     if (text.isEmpty() || needed <= room) return "";
-    return "\"" + text.toStdString() + "\" needs " + std::to_string(needed) + " px, has " +
-           std::to_string(room);
+    return report(text, "width", needed, room);
 }
 
 class TemplateFit : public DialogTest {};
