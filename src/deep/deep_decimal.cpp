@@ -17,8 +17,14 @@ std::string compose(bool negative, const std::string &digits, long exponent) {
     if (last == std::string::npos) return "0";
     std::string s = negative ? "-" : "";
     s += digits[0];
-    if (last > 0) s += "." + digits.substr(1, last);
-    if (exponent != 0) s += "e" + std::to_string(exponent);
+    if (last > 0) {
+        s += '.';
+        s.append(digits, 1, last);
+    }
+    if (exponent != 0) {
+        s += 'e';
+        s += std::to_string(exponent);
+    }
     return s;
 }
 
