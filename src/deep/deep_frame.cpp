@@ -9,9 +9,12 @@
 
 namespace {
 
-// |u|² outside [SHRINK, GROW] moves the scale.
-constexpr double GROW = 0x1p64;
-constexpr double SHRINK = 0x1p-64;
+// |u|² outside its band moves the scale. Deep down the band is narrow, so that u and f·u² stay
+// doubles; from WIDE_SCALE up it is wide, so that a difference growing from 1e-90 to 1 moves
+// its scale only a few times.
+constexpr double NARROW = 0x1p64;
+constexpr double WIDE = 0x1p400;
+constexpr long WIDE_SCALE = -300;
 // Below this scale |δz|² is no double any more: the rebase test then works in the scale.
 constexpr long SQUARE_SCALE = -450;
 constexpr double TINY_SQUARE = 0x1p-830;
@@ -41,6 +44,7 @@ struct Delta {
     long s;
     double f;      // 2^s
     double gr, gi; // δc / 2^s
+    double lo, hi; // the band of |u|²
 };
 
 // Puts u in [0.5, 1) unless δz is at least 0.5 (then s = 0), and derives f and g.
@@ -60,6 +64,8 @@ inline void settle(Delta &d, const Fe &dc) {
         }
     }
     d.f = fe_ldexp(1.0, d.s);
+    d.hi = d.s >= WIDE_SCALE ? WIDE : NARROW;
+    d.lo = 1 / d.hi;
     d.gr = fe_ldexp(dc.re, dc.e - d.s);
     d.gi = fe_ldexp(dc.im, dc.e - d.s);
 }
@@ -139,7 +145,7 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, std::uint64_t &computed,
         if (tests <= 1) return {0, true};
         n = m = 1;
     }
-    Delta d{offset.re, offset.im, offset.e, 0, 0, 0};
+    Delta d{offset.re, offset.im, offset.e, 0, 0, 0, 0, 0};
     settle(d, dc);
     std::uint32_t count;
     for (;;) {
@@ -226,7 +232,7 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, std::uint64_t &computed,
         ++m;
         ++computed;
         const double vv = nr * nr + ni * ni;
-        if ((vv > GROW && d.s < 0) || (vv < SHRINK && vv != 0)) settle(d, dc);
+        if ((vv > d.hi && d.s < 0) || (vv < d.lo && vv != 0)) settle(d, dc);
     }
     // A difference that overflowed or became no number says nothing about the pixel.
     return {count, std::isfinite(d.ur) && std::isfinite(d.ui)};
