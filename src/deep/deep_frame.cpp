@@ -51,15 +51,14 @@ struct Delta {
 inline void settle(Delta &d, const Fe &dc) {
     const double m = std::max(std::fabs(d.ur), std::fabs(d.ui));
     if (m != 0 && std::isfinite(m)) {
-        int k;
-        std::frexp(m, &k);
+        const int k = fe_exponent(m);
         if (d.s + k >= 0) {
             d.ur = fe_ldexp(d.ur, d.s);
             d.ui = fe_ldexp(d.ui, d.s);
             d.s = 0;
         } else {
-            d.ur = std::ldexp(d.ur, -k);
-            d.ui = std::ldexp(d.ui, -k);
+            d.ur = fe_ldexp(d.ur, -k);
+            d.ui = fe_ldexp(d.ui, -k);
             d.s += k;
         }
     }
