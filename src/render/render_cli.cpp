@@ -37,8 +37,8 @@ const char USAGE[] =
     "  --frames N --zoom F  a zoom movie: N frames OUT-0001.bmp … at widths W·F^k\n"
     "  --quiet              no progress bar (one is shown on a terminal)\n"
     "A single file name ending in .bmp is the output, any other the drawing (.zq, or .zqd\n"
-    "for a location file). Options given\n"
-    "with a drawing override its values; OUT defaults to the drawing's name with .bmp.\n"
+    "for a location file). Options given with a drawing override its values; OUT defaults\n"
+    "to the drawing's name with .bmp.\n"
     "Without a drawing the view defaults to Mandelbrot, centre -0.75,0, width 4, limit 50.\n";
 
 constexpr long MAX_THREADS = 1024;
@@ -161,10 +161,9 @@ std::optional<std::string> parse(int argc, const char *const *argv, Options &o) 
             }
             continue;
         }
-        static const char *const with_value[] = {"--colors",  "--palette",  "--size",
-                                                 "--threads", "--write-zq", "--julia",
-                                                 "--center",  "--width",    "--limit",
-                                                 "--write-zqd", "--frames", "--zoom"};
+        static const char *const with_value[] = {
+            "--colors", "--palette", "--size",  "--threads",   "--write-zq", "--julia",
+            "--center", "--width",   "--limit", "--write-zqd", "--frames",   "--zoom"};
         bool known = false;
         for (const char *v : with_value)
             known = known || name == v;
@@ -280,16 +279,15 @@ bool read_drawing(const char *name, ZqParams &p, std::string &error) {
 }
 
 // A location file: its numbers exact for the deep path, rounded for the others.
-bool read_location(const char *name, ZqParams &p, DeepSpec &spec, int &colors,
-                   std::string &error) {
+bool read_location(const char *name, ZqParams &p, DeepSpec &spec, int &colors, std::string &error) {
     std::vector<std::uint8_t> data;
     if (!read_file(name, ZQD_MAX_BYTES + 1, data, error)) return false;
     if (data.size() > ZQD_MAX_BYTES) {
         error = std::string(name) + ": not a location file (larger than 1 MiB)";
         return false;
     }
-    const std::string why = zqd_parse(std::string(data.begin(), data.end()), RENDER_MAX_SIZE,
-                                      spec, colors);
+    const std::string why =
+        zqd_parse(std::string(data.begin(), data.end()), RENDER_MAX_SIZE, spec, colors);
     if (!why.empty()) {
         error = std::string(name) + ": " + why;
         return false;
@@ -333,8 +331,7 @@ int file_error(std::FILE *err, const std::string &message) {
     return RENDER_FILE_ERROR;
 }
 
-bool write_file(const std::string &name, const void *data, std::size_t size,
-                std::string &error) {
+bool write_file(const std::string &name, const void *data, std::size_t size, std::string &error) {
     SafeFile f;
     bool ok = f.open(name) && f.write(data, size) && f.commit();
     if (!ok) error = f.error();
@@ -406,7 +403,7 @@ int run(const Options &o, std::FILE *err) {
                                         " colours");
         job.color_flag = count;
     } else {
-        job.color_flag = o.colors           ? static_cast<int>(o.colors)
+        job.color_flag = o.colors         ? static_cast<int>(o.colors)
                          : drawing_colors ? drawing_colors
                                           : 256;
         if (job.color_flag == 16)

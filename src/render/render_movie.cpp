@@ -132,7 +132,8 @@ bool render_pictures(RenderJob &job, const RenderRun &run, std::FILE *err, std::
             deep_set_decimal(w, spec.width);
             job.params.w = mpfr_get_d(w.get(), MPFR_RNDN);
         }
-        const std::string out = run.frames > 0 ? render_frame_name(run.out, k + 1, frames) : run.out;
+        const std::string out =
+            run.frames > 0 ? render_frame_name(run.out, k + 1, frames) : run.out;
         if (run.bar && run.frames > 0) {
             Mp w(64);
             deep_set_decimal(w, spec.width);
