@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -111,6 +112,11 @@ TEST_F(DeepCli, PictureIsTheEngines) {
     const std::vector<std::uint32_t> got = indices(read("a.bmp"), 40, 30);
     EXPECT_EQ(got, engine(WIDTH));
     EXPECT_GT(std::set<std::uint32_t>(got.begin(), got.end()).size(), 5u);
+    // Any number of workers gives the same bytes.
+    ASSERT_EQ(run(view(WIDTH, {"--threads", "1", path("b.bmp")})), 0) << err_;
+    ASSERT_EQ(run(view(WIDTH, {"--threads", "7", path("c.bmp")})), 0) << err_;
+    EXPECT_EQ(read("a.bmp"), read("b.bmp"));
+    EXPECT_EQ(read("a.bmp"), read("c.bmp"));
 }
 
 TEST_F(DeepCli, LocationFileRoundTrip) {
