@@ -329,6 +329,23 @@ TEST(DeepCheck, RefusesWhatIsNoView) {
     EXPECT_NE(deep_check(s), nullptr);
 }
 
+// Differences beyond any double (a width of 1e400) are not trusted: those pixels are computed
+// again at full precision and still get the definition's counts.
+TEST(DeepGuard, UntrustedPixelsAreComputedAgain) {
+    for (int julia : {0, 1}) {
+        DeepSpec s;
+        s.zq_flag = julia;
+        s.re = "0";
+        s.width = "1e400";
+        s.comp_x = 4;
+        s.comp_y = 3;
+        DeepStats stats;
+        const std::vector<std::uint32_t> got = deep_picture(s, &stats);
+        EXPECT_GT(stats.guarded.load(), 0u);
+        EXPECT_EQ(disagreement(got, oracle_picture(s)), "");
+    }
+}
+
 // The guard's fallback is the definition itself.
 TEST(DeepGuard, DirectCountIsTheDefinition) {
     const DeepSpec s = julia_at("1e-60", 1500);
