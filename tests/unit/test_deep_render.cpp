@@ -14,7 +14,7 @@
 #include "deep/deep_view.h"
 #include "deep/deep_zqd.h"
 #include "engine/dib.h"
-#include "files/zqfile.h"
+#include "codec/zqfile.h"
 #include "render/render_cli.h"
 #include "render/render_deep.h"
 
