@@ -17,7 +17,7 @@ struct RenderRun {
     bool bar = false; // a progress bar (and the frames with their widths) on err
 };
 
-// Largest number of frames and the default factor of a movie.
+// Most frames a movie may have.
 constexpr long RENDER_MAX_FRAMES = 99999;
 
 // The name of frame k (1 .. frames) of out: "-0001" (more digits when frames needs them)

@@ -181,6 +181,10 @@ struct DepthCase {
     bool mostly_linear;
 };
 
+void PrintTo(const DepthCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
 class DeepDepth : public testing::TestWithParam<DepthCase> {};
 
 TEST_P(DeepDepth, CountsAgreeWithDirectIteration) {
