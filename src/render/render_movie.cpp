@@ -113,8 +113,10 @@ bool render_pictures(RenderJob &job, const RenderRun &run, std::FILE *err, std::
     std::shared_ptr<const DeepReference> ref;
     if (run.deep) {
         const long deepest = deepest_frame(run);
-        ref = std::make_shared<const DeepReference>(
-            run.spec, deep_precision(frame_width(run, deepest), run.spec.comp_x));
+        const long prec = deep_precision(frame_width(run, deepest), run.spec.comp_x);
+        // Deep down and with a high limit this alone takes a while.
+        if (run.bar) std::fprintf(err, "reference orbit at %ld bits\n", prec);
+        ref = std::make_shared<const DeepReference>(run.spec, prec);
     }
     const std::uint32_t mask = static_cast<std::uint32_t>(job.color_flag - 1);
     for (long k = 0; k < frames; ++k) {
