@@ -92,3 +92,9 @@ bool SafeFile::commit() {
     fd_ = -1;
     return close(fd) == 0 || fail("cannot write file", errno);
 }
+
+bool has_extension(const char *name, const char *ext) {
+    const std::size_t n = std::strlen(name);
+    return n >= 4 && name[n - 4] == '.' && (name[n - 3] | 0x20) == ext[1] &&
+           (name[n - 2] | 0x20) == ext[2] && (name[n - 1] | 0x20) == ext[3];
+}

@@ -37,3 +37,6 @@ class SafeFile {
     std::vector<char> buffer_;
     std::string error_;
 };
+
+// Whether name ends in ext, a dot and three lower-case letters, in any letter case.
+bool has_extension(const char *name, const char *ext);

@@ -86,7 +86,10 @@ std::string description(const RenderJob &job) {
     std::snprintf(line, sizeof line,
                   ", centre %.17g%+.17gi, width %.17g, limit %u, %d colours, %s path", p.cx, p.cy,
                   p.w, static_cast<unsigned>(static_cast<std::uint16_t>(p.max_count)),
-                  job.color_flag, job.ndp ? "extended-float" : "fixed-point");
+                  job.color_flag,
+                  job.rows  ? "deep"
+                  : job.ndp ? "extended-float"
+                            : "fixed-point");
     return text + line;
 }
 
