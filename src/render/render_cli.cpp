@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "engine/dib.h"
 #include "files/zqfile.h"
 #include "palette/lpfile.h"
+#include "platform/file/path_resolve.h"
 #include "platform/numtext.h"
 #include "render/render.h"
 #include "render/render_file.h"
@@ -30,6 +33,7 @@ const char USAGE[] =
     "  --threads N          worker threads (default: all cores)\n"
     "  --write-zq FILE.zq   also write the parameter file, as Save does\n"
     "  --quiet              no progress bar (one is shown on a terminal)\n"
+    "  -h, --help           this text, whatever else is given\n"
     "A single file name ending in .bmp is the output, any other the drawing. Options given\n"
     "with a drawing override its values; OUT defaults to the drawing's name with .bmp.\n"
     "Without a drawing the view defaults to Mandelbrot, centre -0.75,0, width 4, limit 50.\n";
@@ -46,16 +50,25 @@ struct Options {
     std::optional<long> limit, size_x, size_y;
     long colors = 0; // 0: not given
     long threads = 0;
-    bool ndp = true, quiet = false, help = false;
+    bool ndp = true, quiet = false;
 };
+
+// The scanners skip white space before a number; the same after it is dropped here.
+std::size_t without_trailing_space(const char *s, std::size_t n) {
+    while (n > 0 && scan_space(s + n - 1, 1) == 1)
+        --n;
+    return n;
+}
 
 // The scanners take the longest number at the front; an argument must be that number whole.
 bool whole_decimal(const char *s, std::size_t n, double *v) {
+    n = without_trailing_space(s, n);
     return n > 0 && scan_decimal(s, n, v) == n && std::isfinite(*v);
 }
 
 bool whole_integer(const char *s, std::size_t n, long lo, long hi, long *v) {
     long x;
+    n = without_trailing_space(s, n);
     if (n == 0 || scan_integer(s, n, &x) != n || x < lo || x > hi) return false;
     *v = x;
     return true;
@@ -91,10 +104,20 @@ std::string render_default_out(const std::string &drawing) {
 
 namespace {
 
+// A request for help wins over anything else on the line, before the "--" that ends options.
+bool help_asked(int argc, const char *const *argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") return false;
+        if (arg == "-h" || arg == "--help") return true;
+    }
+    return false;
+}
+
 // Fills o from argv, or returns a message saying what is wrong.
 std::optional<std::string> parse(int argc, const char *const *argv, Options &o) {
     std::vector<const char *> files;
-    bool options_done = false;
+    bool options_done = false, mandelbrot = false, julia = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (options_done || arg.size() < 2 || arg[0] != '-') {
@@ -104,10 +127,6 @@ std::optional<std::string> parse(int argc, const char *const *argv, Options &o) 
         if (arg == "--") {
             options_done = true;
             continue;
-        }
-        if (arg == "-h" || arg == "--help") {
-            o.help = true;
-            return std::nullopt;
         }
         // --name=value or --name value
         std::size_t eq = arg.find('=');
@@ -122,7 +141,7 @@ std::optional<std::string> parse(int argc, const char *const *argv, Options &o) 
             else if (name == "--quiet")
                 o.quiet = true;
             else
-                o.zq_flag = 0;
+                mandelbrot = true;
             continue;
         }
         static const char *const with_value[] = {"--colors",  "--palette",  "--size",
@@ -156,7 +175,7 @@ std::optional<std::string> parse(int argc, const char *const *argv, Options &o) 
             o.threads = n;
         } else if (name == "--julia") {
             if (!decimal_pair(value, &a, &b)) return "--julia must be A,B with finite numbers";
-            o.zq_flag = 1;
+            julia = true;
             o.ca = a;
             o.cb = b;
         } else if (name == "--center") {
@@ -172,6 +191,8 @@ std::optional<std::string> parse(int argc, const char *const *argv, Options &o) 
             o.limit = n;
         }
     }
+    if (mandelbrot && julia) return std::string("--mandelbrot and --julia contradict each other");
+    if (mandelbrot || julia) o.zq_flag = julia ? 1 : 0;
     if (files.size() > 2) return std::string("too many file names");
     if (files.size() == 2) {
         o.drawing = files[0];
@@ -184,9 +205,19 @@ std::optional<std::string> parse(int argc, const char *const *argv, Options &o) 
     return std::nullopt;
 }
 
-// Reads at most max bytes of a file.
+// Reads at most max bytes of a regular file. The type is checked before the open, since
+// merely opening a device can act on it and a FIFO would wait for a writer.
 bool read_file(const char *name, std::size_t max, std::vector<std::uint8_t> &data,
                std::string &error) {
+    struct stat st;
+    if (stat(name, &st) != 0) {
+        error = std::string("cannot open file ") + name + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = std::string("cannot open file ") + name + ": not a regular file";
+        return false;
+    }
     std::FILE *f = std::fopen(name, "rb");
     if (!f) {
         error = std::string("cannot open file ") + name + ": " + std::strerror(errno);
@@ -205,7 +236,8 @@ bool read_file(const char *name, std::size_t max, std::vector<std::uint8_t> &dat
     return true;
 }
 
-// Every record must be there and readable: a batch run has no earlier values to keep.
+// Every record must be there and readable: a batch run has no earlier values to keep. The
+// values are checked once the options have overridden them.
 bool read_drawing(const char *name, ZqParams &p, std::string &error) {
     std::vector<std::uint8_t> data;
     if (!read_file(name, ZQ_FILE_SIZE, data, error)) return false;
@@ -221,10 +253,6 @@ bool read_drawing(const char *name, ZqParams &p, std::string &error) {
                     RECORD_KEYS[k] + ") cannot be read";
             return false;
         }
-    }
-    if (const char *bad = zq_check_params(p, RENDER_MAX_SIZE)) {
-        error = std::string(name) + ": unusable drawing: " + bad;
-        return false;
     }
     return true;
 }
@@ -276,18 +304,63 @@ int file_error(std::FILE *err, const std::string &message) {
     return RENDER_FILE_ERROR;
 }
 
-bool write_file(const std::string &name, const std::uint8_t *data, std::size_t size,
-                std::string &error) {
-    SafeFile f;
-    bool ok = f.open(name) && f.write(data, size) && f.commit();
-    if (!ok) error = f.error();
-    return ok;
+// What makes two names one file: device and inode when it exists, else the path it would
+// be created at (links resolved). Empty when neither can be found; the open reports why.
+struct FileIdentity {
+    bool known = false, exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::string path;
+    bool operator==(const FileIdentity &o) const {
+        return known && o.known && exists == o.exists &&
+               (exists ? dev == o.dev && ino == o.ino : path == o.path);
+    }
+};
+
+FileIdentity identity_of(const char *name) {
+    FileIdentity id;
+    struct stat st;
+    int error = 0;
+    if (stat(name, &st) == 0) {
+        id.known = id.exists = true;
+        id.dev = st.st_dev;
+        id.ino = st.st_ino;
+    } else if (const std::optional<std::filesystem::path> p = resolve_links(name, &error)) {
+        id.known = true;
+        id.path = p->native();
+    }
+    return id;
+}
+
+// An output must be neither an input nor the other output: writing it would destroy what
+// is still to be read, or one output would replace the other.
+std::optional<std::string> same_file_conflict(const Options &o, const std::string &out) {
+    struct Named {
+        const char *role, *name;
+    };
+    const Named inputs[] = {{"the drawing", o.drawing}, {"the palette file", o.palette}};
+    const Named outputs[] = {{"the output", out.c_str()}, {"the --write-zq file", o.write_zq}};
+    for (std::size_t k = 0; k < 2; ++k) {
+        const Named &w = outputs[k];
+        if (!w.name) continue;
+        const FileIdentity id = identity_of(w.name);
+        for (const Named &r : inputs)
+            if (r.name && id == identity_of(r.name))
+                return std::string(w.role) + " " + w.name + " is " + r.role + " " + r.name;
+        if (k == 0 && o.write_zq && id == identity_of(o.write_zq))
+            return std::string("the output ") + w.name + " and the --write-zq file " + o.write_zq +
+                   " are the same file";
+    }
+    return std::nullopt;
 }
 
 int run(const Options &o, std::FILE *err) {
     RenderJob job;
     ZqParams &p = job.params;
     std::string error;
+    const std::string out = o.out ? std::string(o.out) : render_default_out(o.drawing);
+    if (std::optional<std::string> conflict = same_file_conflict(o, out))
+        return usage_error(err, *conflict + "; refusing to overwrite it");
     if (o.drawing) {
         if (!read_drawing(o.drawing, p, error)) return file_error(err, error);
     } else {
@@ -307,6 +380,10 @@ int run(const Options &o, std::FILE *err) {
     if (o.size_x) {
         p.comp_x = static_cast<std::int16_t>(*o.size_x);
         p.comp_y = static_cast<std::int16_t>(*o.size_y);
+    }
+    if (o.drawing) {
+        if (const char *bad = zq_check_params(p, RENDER_MAX_SIZE))
+            return file_error(err, std::string(o.drawing) + ": unusable drawing: " + bad);
     }
 
     if (o.palette) {
@@ -328,9 +405,11 @@ int run(const Options &o, std::FILE *err) {
     unsigned cores = std::thread::hardware_concurrency();
     job.threads = o.threads ? static_cast<unsigned>(o.threads) : cores ? cores : 1;
 
-    const std::string out = o.out ? std::string(o.out) : render_default_out(o.drawing);
-    SafeFile bmp;
+    // Both outputs are opened before any work, so a target that cannot be written is known
+    // before the picture is computed.
+    SafeFile bmp, zq;
     if (!bmp.open(out)) return file_error(err, bmp.error());
+    if (o.write_zq && !zq.open(o.write_zq)) return file_error(err, zq.error());
     bool written;
     {
         std::optional<ProgressBar> bar;
@@ -347,7 +426,7 @@ int run(const Options &o, std::FILE *err) {
     if (o.write_zq) {
         std::uint8_t records[ZQ_FILE_SIZE];
         zq_write_records(p, records);
-        if (!write_file(o.write_zq, records, sizeof records, error)) return file_error(err, error);
+        if (!zq.write(records, sizeof records) || !zq.commit()) return file_error(err, zq.error());
     }
     return RENDER_OK;
 }
@@ -355,12 +434,12 @@ int run(const Options &o, std::FILE *err) {
 } // namespace
 
 int render_main(int argc, const char *const *argv, std::FILE *err) {
-    Options o;
-    if (std::optional<std::string> bad = parse(argc, argv, o)) return usage_error(err, *bad);
-    if (o.help) {
+    if (help_asked(argc, argv)) {
         std::fputs(USAGE, stdout);
         return RENDER_OK;
     }
+    Options o;
+    if (std::optional<std::string> bad = parse(argc, argv, o)) return usage_error(err, *bad);
     try {
         return run(o, err);
     } catch (const std::exception &e) {

@@ -536,21 +536,35 @@ TEST_F(RenderCli, BadDrawingFiles) {
         return data;
     };
     const Bytes full = records(sized(STARTUP, 10, 10));
-    const std::pair<const char *, Bytes> cases[] = {
-        {"empty", {}},
-        {"short", Bytes(full.begin(), full.end() - 1)},
-        {"wrong key", with_record(2, "cz = -7.5e-01\n")},
-        {"no number", with_record(5, "max_count = many\n")},
-        {"width 0", records(sized(STARTUP, 0, 10))},
-        {"height negative", records(sized(STARTUP, 10, -3))},
-        {"height 40000", with_record(8, "comp_y = 40000\n")},
-        {"infinite centre", with_record(2, "cx = 1e400\n")},
+    struct BadDrawing {
+        const char *what;
+        Bytes data;
+        const char *mended_by; // an option that replaces the bad value, or none
     };
-    for (const auto &[what, data] : cases) {
-        write(path("bad.zq"), data);
-        EXPECT_EQ(run({"--size", "8x8", path("bad.zq"), path("o.bmp")}), RENDER_FILE_ERROR) << what;
-        EXPECT_NE(err_.find(path("bad.zq")), std::string::npos) << what << ": " << err_;
-        EXPECT_FALSE(fs::exists(path("o.bmp"))) << what;
+    const BadDrawing cases[] = {
+        {"empty", {}, nullptr},
+        {"short", Bytes(full.begin(), full.end() - 1), nullptr},
+        {"wrong key", with_record(2, "cz = -7.5e-01\n"), nullptr},
+        {"no number", with_record(5, "max_count = many\n"), nullptr},
+        {"width 0", records(sized(STARTUP, 0, 10)), "--size=8x8"},
+        {"height negative", records(sized(STARTUP, 10, -3)), "--size=8x8"},
+        {"height 40000", with_record(8, "comp_y = 40000\n"), "--size=8x8"},
+        {"infinite centre", with_record(2, "cx = 1e400\n"), "--center=0,0"},
+        {"infinite width", with_record(4, "w = -1e400\n"), "--width=3"},
+    };
+    for (const BadDrawing &c : cases) {
+        write(path("bad.zq"), c.data);
+        EXPECT_EQ(run({"--limit", "20", path("bad.zq"), path("o.bmp")}), RENDER_FILE_ERROR)
+            << c.what;
+        EXPECT_NE(err_.find(path("bad.zq")), std::string::npos) << c.what << ": " << err_;
+        EXPECT_FALSE(fs::exists(path("o.bmp"))) << c.what;
+        // Options override the drawing before its values are checked.
+        if (c.mended_by) {
+            EXPECT_EQ(run({c.mended_by, path("bad.zq"), path("o.bmp")}), RENDER_OK)
+                << c.what << ": " << err_;
+            EXPECT_TRUE(fs::exists(path("o.bmp"))) << c.what;
+            fs::remove(path("o.bmp"));
+        }
     }
     EXPECT_EQ(run({path("missing.zq")}), RENDER_FILE_ERROR);
     EXPECT_NE(err_.find(path("missing.zq")), std::string::npos) << err_;
