@@ -19,8 +19,9 @@ constexpr int name_tries = 100;
 
 // A fresh hidden name beside the target, created exclusively. mode is handed to the kernel,
 // which takes the umask (or a default ACL) off it: no need to read the umask, which cannot
-// be read without setting it for every thread at once.
-int create_temp(const fs::path &dir, mode_t mode, std::string *name, int *error) {
+// be read without setting it for every thread at once. The name is in the signal handlers'
+// table before the file exists, so no moment is left in which a signal would miss it.
+int create_temp(const fs::path &dir, mode_t mode, std::string *name, int *slot, int *error) {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device seed;
     std::mt19937 pick(seed());
@@ -30,12 +31,14 @@ int create_temp(const fs::path &dir, mode_t mode, std::string *name, int *error)
         for (int k = 0; k < 8; ++k)
             leaf += letters[letter(pick)];
         *name = (dir / leaf).native();
+        *slot = temp_file_remember(name->c_str());
         const int fd =
             open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) return fd;
-        if (errno != EEXIST) break;
+        *error = errno;
+        temp_file_forget(*slot);
+        if (*error != EEXIST) break;
     }
-    *error = errno;
     return -1;
 }
 
@@ -76,9 +79,9 @@ std::optional<OpenFileEntry> begin_replace(const fs::path &target, int *error) {
 
     OpenFileEntry entry;
     // Private until it has the old file's owner and bits, so no one else can open it early.
-    entry.fd = create_temp(file->parent_path(), exists ? 0600 : 0666, &entry.temp_path, error);
+    entry.fd = create_temp(file->parent_path(), exists ? 0600 : 0666, &entry.temp_path,
+                           &entry.temp_slot, error);
     if (entry.fd < 0) return std::nullopt;
-    entry.temp_slot = temp_file_remember(entry.temp_path.c_str());
     if (exists) {
         keep_owner(entry.fd, st);
         // Only the permission bits: a set-user-ID bit must not pass to new content.

@@ -4,7 +4,8 @@
 // their default action; after removing the files a handler ends the process by that action.
 #pragma once
 
-// Remembers path (absolute, existing) until temp_file_forget. Returns a slot number, or -1
+// Remembers path (absolute) until temp_file_forget; it may be remembered just before it is
+// created. Returns a slot number, or -1
 // when the fixed table is full or the path too long; the write goes on without the cleanup.
 int temp_file_remember(const char *path);
 
