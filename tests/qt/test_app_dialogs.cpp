@@ -277,15 +277,22 @@ TEST(Size, QuestionsClampsAndModeChanges) {
              auto q = take_boxes();
              ASSERT_EQ(q.size(), 1u);
              EXPECT_EQ(q[0].text, "表示エリアを計算エリアと同じ値に設定しますか？");
-             // A mode change alone: result 0, nothing resized or restarted.
-             short before_x = disp_x;
+             // 601 while the sizes differ, Yes, then OK: not a change of the mode alone, the
+             // display takes the computation size (result 1); the picture is kept.
+             BYTE *block = LPBits;
              queue_box_answer(IDYES);
              with_size([&](HWND dlg) {
                  click(dlg, 601); // sizes differ (400×300 vs 400×400): asks
-                 press_escape(dlg);
+                 click(dlg, IDOK);
              });
-             take_boxes();
-             EXPECT_EQ(disp_x, before_x);
+             EXPECT_EQ(take_boxes().size(), 1u);
+             EXPECT_EQ(size_change, 1);
+             EXPECT_EQ(area_flag, 0);
+             EXPECT_EQ(disp_x, 400);
+             EXPECT_EQ(disp_y, 400);
+             EXPECT_EQ(comp_x, 400);
+             EXPECT_EQ(comp_y, 400);
+             EXPECT_EQ(LPBits, block);
          }},
     });
     ASSERT_EQ(boxes.size(), 1u);
