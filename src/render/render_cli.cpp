@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "engine/dib.h"
-#include "files/zqfile.h"
-#include "palette/lpfile.h"
+#include "codec/zqfile.h"
+#include "codec/lpfile.h"
+#include "codec/numtext.h"
 #include "platform/file/path_resolve.h"
-#include "platform/numtext.h"
 #include "render/render.h"
 #include "render/render_file.h"
 

@@ -1,7 +1,7 @@
 // What OK stores in the Condition and Size dialogs, and the zoom mark of a click, read from
 // the window's pixels.
 #include "app_support.h"
-#include "platform/numtext.h"
+#include "codec/numtext.h"
 
 using namespace quazel_test;
 
