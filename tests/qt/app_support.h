@@ -81,6 +81,15 @@ inline int run_program(std::vector<Step> steps, int title_answer = IDYES, int ti
     return code;
 }
 
+// Runs then(dlg) a moment later, inside the dialog's own loop, and only if the dialog is
+// still open: a dialog ended by EndDialog stays a window until its loop has returned, so
+// IsWindow right after an action cannot tell whether the action ended it.
+inline void when_still_open(HWND dlg, std::function<void(HWND)> then) {
+    QTimer::singleShot(200, [dlg, then] {
+        if (IsWindow(dlg)) then(dlg);
+    });
+}
+
 // The colour of palette entry i of the current palette, as the screen shows it.
 inline std::uint32_t palette_rgb(unsigned i) {
     const PALETTEENTRY &e = Palette->palPalEntry[i];

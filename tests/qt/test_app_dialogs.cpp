@@ -178,9 +178,10 @@ TEST(Condition, LimitFieldAndInfiniteValues) {
                  type_text(dlg, 507, "1e400");
                  queue_box_answer(IDOK);
                  press_enter(dlg);
-                 run_until([] { return false; }, 50);
-                 open_after_refusal = IsWindow(dlg) != 0;
-                 press_escape(dlg);
+                 when_still_open(dlg, [&](HWND d) {
+                     open_after_refusal = true;
+                     press_escape(d);
+                 });
              });
              boxes = take_boxes();
          }},
@@ -319,15 +320,17 @@ TEST(Size, SizesOutOfBoundsAreRefusedBeforeAnyQuestion) {
              with_size([&](HWND dlg) {
                  type_sizes(dlg, 300, 200, 9000, 400);
                  press_enter(dlg);
-                 run_until([] { return false; }, 50);
-                 still_open = IsWindow(dlg) != 0;
-                 focus_wanted = GetDlgItem(dlg, 196);
-                 focus = focused_control(dlg);
-                 type_sizes(dlg, 0, 200, 400, 400);
-                 click(dlg, 601);
-                 press_escape(dlg);
+                 when_still_open(dlg, [&](HWND d) {
+                     still_open = true;
+                     focus_wanted = GetDlgItem(d, 196);
+                     focus = focused_control(d);
+                     type_sizes(d, 0, 200, 400, 400);
+                     click(d, 601);
+                     press_escape(d);
+                 });
              });
              boxes = take_boxes();
+             clear_box_answers(); // an answer left over must not reach the quit question
          }},
     });
     ASSERT_EQ(boxes.size(), 2u);

@@ -18,11 +18,9 @@ TEST(About, EscapeAndTheCloseBoxKeepItOpenAndItShowsTheSystemText) {
                  shown = control_text(dlg, 198);
                  press_escape(dlg);
                  click_close_box(dlg);
-                 // Only a dialog still open after both gets the Enter that ends it.
-                 QTimer::singleShot(200, [dlg, &open_after_escape] {
-                     if (!IsWindow(dlg)) return;
+                 when_still_open(dlg, [&](HWND d) {
                      open_after_escape = true;
-                     press_enter(dlg);
+                     press_enter(d);
                  });
              });
              SendMessage(hwnd, WM_COMMAND, 192, 0); // returns once the dialog has ended
