@@ -592,11 +592,13 @@ TEST_F(RenderCli, AnUnwritableParameterFileIsFoundBeforeRendering) {
     write(path("o.bmp"), {'o', 'l', 'd'});
     write(path("ro.zq"), {'z'});
     fs::permissions(path("ro.zq"), fs::perms::owner_read);
-    for (const std::string &zq : {path("missing/o.zq"), path("ro.zq"), path(".")}) {
-        EXPECT_EQ(run({"--size", "8x8", path("o.bmp"), "--write-zq", zq}), RENDER_FILE_ERROR);
-        EXPECT_NE(err_.find(zq), std::string::npos) << err_;
-        EXPECT_EQ(read(path("o.bmp")), (Bytes{'o', 'l', 'd'})) << zq;
-        EXPECT_EQ(listing(), (std::set<std::string>{"o.bmp", "ro.zq"})) << zq;
+    for (const char *option : {"--write-zq", "--write-zqd"}) {
+        for (const std::string &zq : {path("missing/o.zq"), path("ro.zq"), path(".")}) {
+            EXPECT_EQ(run({"--size", "8x8", path("o.bmp"), option, zq}), RENDER_FILE_ERROR);
+            EXPECT_NE(err_.find(zq), std::string::npos) << err_;
+            EXPECT_EQ(read(path("o.bmp")), (Bytes{'o', 'l', 'd'})) << option << " " << zq;
+            EXPECT_EQ(listing(), (std::set<std::string>{"o.bmp", "ro.zq"})) << option << zq;
+        }
     }
 }
 
@@ -610,6 +612,7 @@ TEST_F(RenderCli, AnOutputThatIsAnInputOrTheOtherOutputIsRefused) {
     write(path("p.lp"), lp);
     fs::create_symlink("pic.zq", path("link.bmp"));
     fs::create_hard_link(path("pic.zq"), path("hard.bmp"));
+    fs::create_hard_link(path("pic.zq"), path("frame-0001.bmp"));
     fs::create_symlink("new.bmp", path("dangling.zq"));
     const std::set<std::string> before = listing();
     const Bytes drawing = read(path("pic.zq"));
@@ -627,6 +630,12 @@ TEST_F(RenderCli, AnOutputThatIsAnInputOrTheOtherOutputIsRefused) {
         {"--size", "4x4", path("o.bmp"), "--write-zq", dir_.string() + "/./o.bmp"},
         {"--size", "4x4", path("new.bmp"), "--write-zq", path("dangling.zq")},
         {"--size", "4x4", path("link.bmp"), "--write-zq", path("hard.bmp")},
+        // The location file and the frames of a movie are outputs too.
+        {path("pic.zq"), path("o.bmp"), "--write-zqd", path("link.bmp")},
+        {"--size", "4x4", path("o.bmp"), "--write-zq", path("o.zq"), "--write-zqd", path("o.zq")},
+        {"--size", "4x4", "--frames", "3", "--zoom", "0.5", path("m.bmp"), "--write-zq",
+         path("m-0002.bmp")},
+        {"--frames", "2", "--zoom", "0.5", path("pic.zq"), path("frame.bmp")},
     };
     for (const std::vector<std::string> &args : cases) {
         std::string shown;
