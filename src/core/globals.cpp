@@ -2,7 +2,7 @@
 
 char szAppName[] = "ZQ11";
 char waitCursorName[] = "ZQW11";
-char szFileBmp[32];
+char szFileBmp[96];
 char szDirectorySpec[32];
 char szFileSpec[32];
 char szName[96] = "noname*.zq";

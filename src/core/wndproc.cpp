@@ -213,6 +213,8 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
             MakeProcInstance(reinterpret_cast<FARPROC>(CONDITIONDLGPROC), hInstance);
         lpfnSizeDlgProc = MakeProcInstance(reinterpret_cast<FARPROC>(SIZEDLGPROC), hInstance);
         lpfnNdpDlgProc = MakeProcInstance(reinterpret_cast<FARPROC>(NDPDLGPROC), hInstance);
+        lpfnLoadDlgProc = MakeProcInstance(reinterpret_cast<FARPROC>(LOADDLGPROC), hInstance);
+        lpfnSaveDlgProc = MakeProcInstance(reinterpret_cast<FARPROC>(SAVEDLGPROC), hInstance);
         return 0;
     case WM_DESTROY:
         WinHelp(hWnd, help_file, HELP_QUIT, 0);

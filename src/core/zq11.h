@@ -15,7 +15,7 @@ constexpr unsigned SYSINFO_BYTES = 256;
 // File names and text buffers.
 extern char szAppName[];
 extern char waitCursorName[];
-extern char szFileBmp[32];
+extern char szFileBmp[96];
 extern char szDirectorySpec[32];
 extern char szFileSpec[32];
 extern char szName[96];
@@ -84,6 +84,8 @@ BOOL ABOUTDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL NDPDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL CONDITIONDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL SIZEDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL LOADDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL SAVEDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 int AskConfirmation(HWND hWnd);
 void disp_title(HWND target);
 
