@@ -8,9 +8,10 @@ char szFileSpec[32];
 char szName[96] = "noname*.zq";
 char szDirectoryName[96];
 char szFileName[96];
-char szBuffer[80];
+char szBuffer[128];
 char szDefExt[5];
 char buf[30];
+LPSTR lpszStartFile;
 
 RECT *lpRect;
 char *lpSysinfo;

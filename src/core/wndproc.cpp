@@ -86,6 +86,8 @@ void on_size(HWND hWnd, WPARAM kind, LPARAM lParam) {
             return;
         }
         title_flag = 0;
+        // A drawing named on the command line takes the start-up drawing's place.
+        if (lpszStartFile && *lpszStartFile && load_start_file(hWnd)) return;
     }
     if (area_flag != 0) return;
     scrx = 0;
@@ -184,9 +186,9 @@ LRESULT on_command(HWND hWnd, WPARAM id, LPARAM lParam) {
     case 121: size_command(hWnd); return 0;
     case 123: DialogBox(hInstance, "ZQNDP", hWnd, lpfnNdpDlgProc); return 0;
     case 192: DialogBox(hInstance, "ZQABOUT", hWnd, lpfnAboutDlgProc); return 0;
-    case 102:
+    case 102: load_command(hWnd); return 0;
     case 103:
-    case 104:
+    case 104: save_command(hWnd, id); return 0;
     case 122:
     case 124: return 0;
     case 901: WinHelp(hWnd, help_file, HELP_INDEX, 0); break;
