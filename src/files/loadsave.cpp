@@ -48,6 +48,7 @@ void restart_drawing() {
 
 // Load steps 6 to 10: the window and the scroll bars for the loaded size.
 void fit_window(HWND hWnd) {
+    const short want_x = comp_x, want_y = comp_y;
     h = comp_y * w / comp_x;
     if (area_flag == 0) {
         disp_x = comp_x;
@@ -61,6 +62,9 @@ void fit_window(HWND hWnd) {
     if (disp_y < comp_y && scry == 0) win_x_size = static_cast<short>(win_x_size + win_x_scr);
     if (disp_x < comp_x && scrx == 0) win_y_size = static_cast<short>(win_y_size + win_y_scr);
     SetWindowPos(hWnd, HWND(), 0, 0, win_x_size, win_y_size, SWP_NOMOVE);
+    // The sizing follows the client area; the picture keeps the parameter file's size.
+    comp_x = want_x;
+    comp_y = want_y;
 
     nHMax = static_cast<short>(comp_x > disp_x ? comp_x - disp_x : 0);
     scrx = nHMax == 0;
@@ -170,9 +174,6 @@ BOOL load_drawing(HWND hWnd) {
     comp_x = p.comp_x;
     comp_y = p.comp_y;
     fit_window(hWnd);
-    // The sizing may have followed the window; the picture is the parameter file's size.
-    comp_x = p.comp_x;
-    comp_y = p.comp_y;
     load_picture(hWnd);
     return TRUE;
 }
