@@ -1,10 +1,13 @@
 # Thin wrapper around CMake: `make run` builds and starts Quazel, `make test` builds
-# and runs every test (plain build, then the sanitizer build), `make bench` the benchmarks.
+# and runs every test (plain build, then the sanitizer build, then each fuzz target briefly
+# when clang is there), `make bench` the benchmarks, `make fuzz` the fuzz targets longer.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 300
 
-.PHONY: deps test-deps build run test test-plain test-asan bench clean
+.PHONY: deps test-deps build run test test-plain test-asan test-fuzz fuzz bench clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -27,10 +30,17 @@ test-asan: test-deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE acceptance
 
-test: test-plain test-asan
+# A short run of every fuzz target; skipped without clang.
+test-fuzz:
+	JOBS=$(JOBS) bash fuzz/run.sh 10 $(FUZZ_BUILD)
+
+test: test-plain test-asan test-fuzz
+
+fuzz:
+	JOBS=$(JOBS) bash fuzz/run.sh $(FUZZ_SECONDS) $(FUZZ_BUILD)
 
 bench: build
 	$(BUILD)/quazel-bench --benchmark_counters_tabular=true
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
