@@ -1,13 +1,17 @@
 # Thin wrapper around CMake: `make run` builds and starts Quazel, `make test` builds
 # and runs every test (plain build, then the sanitizer build, then each fuzz target briefly
-# when clang is there), `make bench` the benchmarks, `make fuzz` the fuzz targets longer.
+# when clang is there), `make bench` the benchmarks, `make fuzz` the fuzz targets longer,
+# `make format-check` checks the C++ sources against .clang-format without changing them.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
 
-.PHONY: deps test-deps build run test test-plain test-asan test-fuzz fuzz bench clean
+.PHONY: deps test-deps build run test test-plain test-asan test-fuzz fuzz bench format-check \
+        clean
+
+CLANG_FORMAT ?= clang-format-14
 
 deps:
 	bash scripts/install-deps.sh
@@ -41,6 +45,9 @@ fuzz:
 
 bench: build
 	$(BUILD)/quazel-bench --benchmark_counters_tabular=true
+
+format-check:
+	cmake -DCLANG_FORMAT=$(CLANG_FORMAT) -DROOT=. -P cmake/format_check.cmake
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "palette/lpfile.h"
+#include "codec/lpfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t len) {
     PALETTEENTRY entries[256];

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "files/zqfile.h"
+#include "codec/zqfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t len) {
     ZqParams p{0.0, 0.0, -0.75, 0.0, 4.0, 50, 0, 400, 300};

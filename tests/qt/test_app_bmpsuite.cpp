@@ -16,9 +16,15 @@ const fs::path suite = fs::path(QUAZEL_SOURCE_DIR) / ".." / "shared" / "bmpsuite
 // The files of the suite that fit the program's profile.
 const std::set<std::string> loadable = {
     "bad/pal8badindex.bmp", // indices beyond its 101 colours: those pixels are black
-    "good/pal4.bmp",        "good/pal4gs.bmp",       "good/pal8-0.bmp",
-    "good/pal8.bmp",        "good/pal8gs.bmp",       "good/pal8nonsquare.bmp",
-    "good/pal8w124.bmp",    "good/pal8w125.bmp",     "good/pal8w126.bmp",
+    "good/pal4.bmp",
+    "good/pal4gs.bmp",
+    "good/pal8-0.bmp",
+    "good/pal8.bmp",
+    "good/pal8gs.bmp",
+    "good/pal8nonsquare.bmp",
+    "good/pal8w124.bmp",
+    "good/pal8w125.bmp",
+    "good/pal8w126.bmp",
     "questionable/pal8offs.bmp", // bits behind a gap
     "questionable/pal8os2v2-40sz.bmp",
 };
@@ -40,9 +46,8 @@ TEST_F(BmpSuite, EveryFileLoadsOrIsRefused) {
     int loaded = 0;
     run_program({{drawing_done, [&] {
                       for (const fs::path &file : files) {
-                          const std::string name =
-                              file.parent_path().filename().native() + "/" +
-                              file.filename().native();
+                          const std::string name = file.parent_path().filename().native() + "/" +
+                                                   file.filename().native();
                           SCOPED_TRACE(name);
                           const Bytes bmp = read_bytes(file);
                           // The picture's own size where it has a usable one.
@@ -80,8 +85,7 @@ TEST_F(BmpSuite, EveryFileLoadsOrIsRefused) {
                           // table, entries it lacks black.
                           const std::uint32_t offset = get32(bmp, 10);
                           ASSERT_LE(offset + bit_size, bmp.size());
-                          EXPECT_TRUE(std::equal(LPBits, LPBits + bit_size,
-                                                 bmp.begin() + offset));
+                          EXPECT_TRUE(std::equal(LPBits, LPBits + bit_size, bmp.begin() + offset));
                           const unsigned used = get32(bmp, 46);
                           for (int i = 0; i < color_flag; ++i) {
                               const PALETTEENTRY e = Palette->palPalEntry[i];
@@ -94,8 +98,7 @@ TEST_F(BmpSuite, EveryFileLoadsOrIsRefused) {
                           int mismatches = 0;
                           for (int y = 0; y < comp_y; y += 3)
                               for (int x = 0; x < comp_x; x += 3)
-                                  if (screen_pixel(hwnd, x, y) !=
-                                      palette_rgb(block_index(x, y)))
+                                  if (screen_pixel(hwnd, x, y) != palette_rgb(block_index(x, y)))
                                       ++mismatches;
                           EXPECT_EQ(mismatches, 0);
                       }
