@@ -4,7 +4,7 @@
 
 #include "app_support.h"
 #include "files/filedlg.h"
-#include "files_support.h"
+#include "support/drawing_files.h"
 
 using namespace quazel_test;
 namespace fs = std::filesystem;

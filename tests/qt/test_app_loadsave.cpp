@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "app_support.h"
-#include "files_support.h"
+#include "support/drawing_files.h"
 #include "platform/file/file_test_hooks.h"
 
 using namespace quazel_test;
