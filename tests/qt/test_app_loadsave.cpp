@@ -270,8 +270,8 @@ TEST_F(LoadSave, AFourBitBmpSwitchesTo16ColoursWithCanonicalHeaders) {
                       EXPECT_EQ(ih.biClrUsed, 0u);
                       EXPECT_EQ(ih.biSizeImage, 0u);
                       EXPECT_EQ(ih.biXPelsPerMeter, 0);
-                      EXPECT_EQ(LPbmpheader->bfOffBits, 118u);
-                      EXPECT_EQ(LPbmpheader->bfSize, 118u + 20 * 21);
+                      EXPECT_EQ(DWORD(LPbmpheader->bfOffBits), 118u);
+                      EXPECT_EQ(DWORD(LPbmpheader->bfSize), 118u + 20 * 21);
                       EXPECT_EQ(complete, 1);
                       // Saved again, it is the canonical file.
                       save_via_dialog("Q2.zq");

@@ -54,10 +54,10 @@ TEST(BmpCheck, TakesAPictureOfTheProfileInCanonicalForm) {
         EXPECT_EQ(head.color_count, count);
         EXPECT_EQ(head.stride, stride);
         EXPECT_EQ(head.bit_size, stride * c.height);
-        EXPECT_EQ(head.file.bfType, 0x4D42);
-        EXPECT_EQ(head.file.bfOffBits, 54u + 4 * count);
-        EXPECT_EQ(head.file.bfSize, 54u + 4 * count + stride * c.height);
-        EXPECT_EQ(head.file.bfReserved1 | head.file.bfReserved2, 0);
+        EXPECT_EQ(WORD(head.file.bfType), 0x4D42);
+        EXPECT_EQ(DWORD(head.file.bfOffBits), 54u + 4 * count);
+        EXPECT_EQ(DWORD(head.file.bfSize), 54u + 4 * count + stride * c.height);
+        EXPECT_EQ(WORD(head.file.bfReserved1 | head.file.bfReserved2), 0);
         EXPECT_EQ(head.info.biSize, 40u);
         EXPECT_EQ(head.info.biBitCount, c.bits);
         EXPECT_EQ(head.info.biSizeImage | head.info.biClrUsed | head.info.biClrImportant, 0u);
