@@ -445,7 +445,7 @@ TEST_F(LoadSave, TheCommandLineLoadsADrawingAfterTheTitle) {
                       EXPECT_STREQ(szName, "CL.zq");
                       seen = boxes();
                   }}},
-                IDYES, 30000, "CL");
+                IDYES, 30000, SW_SHOWNORMAL, "CL");
     EXPECT_FALSE(computed);
     EXPECT_EQ(seen.size(), 1u); // the title only
 
@@ -456,7 +456,7 @@ TEST_F(LoadSave, TheCommandLineLoadsADrawingAfterTheTitle) {
                       EXPECT_EQ(w, 4.0);
                       seen = boxes();
                   }}},
-                IDYES, 30000, "missing.zq");
+                IDYES, 30000, SW_SHOWNORMAL, "missing.zq");
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1], (Box{"Cannot open file missing.zq", "Quazel (Load)", error_style}));
 }
