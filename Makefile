@@ -1,17 +1,20 @@
 # Thin wrapper around CMake: `make run` builds and starts Quazel, `make test` builds
-# and runs every test (plain build, the sanitizer build, then the aarch64 cross build under
-# emulation), `make bench` the benchmarks, `make install` installs (PREFIX, DESTDIR),
+# and runs every test (plain build, the sanitizer build, each fuzz target briefly when clang
+# is there, then the aarch64 cross build under emulation), `make bench` the benchmarks,
+# `make fuzz` the fuzz targets longer, `make install` installs (PREFIX, DESTDIR),
 # `make deb` builds the Debian package,
 # `make format-check` checks the C++ sources against .clang-format without changing them.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 CROSS_BUILD ?= build-aarch64
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 300
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: deps test-deps build run install deb test test-plain test-asan test-cross bench \
-        format-check clean
+.PHONY: deps test-deps build run install deb test test-plain test-asan test-fuzz test-cross \
+        fuzz bench format-check clean
 
 CLANG_FORMAT ?= clang-format-14
 
@@ -56,7 +59,14 @@ test-cross: test-deps
 	  echo "aarch64-linux-gnu-g++ or qemu-aarch64 missing: the aarch64 tests are skipped"; \
 	fi
 
-test: test-plain test-asan test-cross
+# A short run of every fuzz target; skipped without clang.
+test-fuzz:
+	JOBS=$(JOBS) bash fuzz/run.sh 10 $(FUZZ_BUILD)
+
+test: test-plain test-asan test-fuzz test-cross
+
+fuzz:
+	JOBS=$(JOBS) bash fuzz/run.sh $(FUZZ_SECONDS) $(FUZZ_BUILD)
 
 bench: build
 	$(BUILD)/quazel-bench --benchmark_counters_tabular=true
@@ -65,4 +75,4 @@ format-check:
 	cmake -DCLANG_FORMAT=$(CLANG_FORMAT) -DROOT=. -P cmake/format_check.cmake
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(CROSS_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(CROSS_BUILD)
