@@ -184,11 +184,14 @@ LRESULT on_command(HWND hWnd, WPARAM id, LPARAM lParam) {
     case 121: size_command(hWnd); return 0;
     case 123: DialogBox(hInstance, "ZQNDP", hWnd, lpfnNdpDlgProc); return 0;
     case 192: DialogBox(hInstance, "ZQABOUT", hWnd, lpfnAboutDlgProc); return 0;
+    case 124:
+        palette_apply(
+            static_cast<short>(DialogBox(hInstance, "ZQEDITCOLOR", hWnd, lpfnEditColorDlgProc)));
+        return 0;
     case 102:
     case 103:
     case 104:
-    case 122:
-    case 124: return 0;
+    case 122: return 0;
     case 901: WinHelp(hWnd, help_file, HELP_INDEX, 0); break;
     case 905: WinHelp(hWnd, help_file, HELP_HELPONHELP, 0); break;
     case 902: WinHelp(hWnd, help_file, HELP_CONTEXT, 1); break;
@@ -213,6 +216,8 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
             MakeProcInstance(reinterpret_cast<FARPROC>(CONDITIONDLGPROC), hInstance);
         lpfnSizeDlgProc = MakeProcInstance(reinterpret_cast<FARPROC>(SIZEDLGPROC), hInstance);
         lpfnNdpDlgProc = MakeProcInstance(reinterpret_cast<FARPROC>(NDPDLGPROC), hInstance);
+        lpfnEditColorDlgProc =
+            MakeProcInstance(reinterpret_cast<FARPROC>(EDITCOLORDLGPROC), hInstance);
         return 0;
     case WM_DESTROY:
         WinHelp(hWnd, help_file, HELP_QUIT, 0);
