@@ -86,6 +86,8 @@ void on_size(HWND hWnd, WPARAM kind, LPARAM lParam) {
             return;
         }
         title_flag = 0;
+        // A drawing named on the command line takes the start-up drawing's place.
+        if (lpszStartFile && *lpszStartFile && load_start_file(hWnd)) return;
     }
     if (area_flag != 0) return;
     scrx = 0;
@@ -184,13 +186,13 @@ LRESULT on_command(HWND hWnd, WPARAM id, LPARAM lParam) {
     case 121: size_command(hWnd); return 0;
     case 123: DialogBox(hInstance, "ZQNDP", hWnd, lpfnNdpDlgProc); return 0;
     case 192: DialogBox(hInstance, "ZQABOUT", hWnd, lpfnAboutDlgProc); return 0;
+    case 102: load_command(hWnd); return 0;
+    case 103:
+    case 104: save_command(hWnd, id); return 0;
     case 124:
         palette_apply(
             static_cast<short>(DialogBox(hInstance, "ZQEDITCOLOR", hWnd, lpfnEditColorDlgProc)));
         return 0;
-    case 102:
-    case 103:
-    case 104:
     case 122: return 0;
     case 901: WinHelp(hWnd, help_file, HELP_INDEX, 0); break;
     case 905: WinHelp(hWnd, help_file, HELP_HELPONHELP, 0); break;
@@ -216,6 +218,8 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
             MakeProcInstance(reinterpret_cast<FARPROC>(CONDITIONDLGPROC), hInstance);
         lpfnSizeDlgProc = MakeProcInstance(reinterpret_cast<FARPROC>(SIZEDLGPROC), hInstance);
         lpfnNdpDlgProc = MakeProcInstance(reinterpret_cast<FARPROC>(NDPDLGPROC), hInstance);
+        lpfnLoadDlgProc = MakeProcInstance(reinterpret_cast<FARPROC>(LOADDLGPROC), hInstance);
+        lpfnSaveDlgProc = MakeProcInstance(reinterpret_cast<FARPROC>(SAVEDLGPROC), hInstance);
         lpfnEditColorDlgProc =
             MakeProcInstance(reinterpret_cast<FARPROC>(EDITCOLORDLGPROC), hInstance);
         return 0;

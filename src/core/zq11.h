@@ -15,15 +15,17 @@ constexpr unsigned SYSINFO_BYTES = 256;
 // File names and text buffers.
 extern char szAppName[];
 extern char waitCursorName[];
-extern char szFileBmp[32];
+extern char szFileBmp[96];
 extern char szDirectorySpec[32];
 extern char szFileSpec[32];
 extern char szName[96];
 extern char szDirectoryName[96];
 extern char szFileName[96];
-extern char szBuffer[80];
+extern char szBuffer[128];
 extern char szDefExt[5];
 extern char buf[30];
+// The drawing named on the command line, loaded after the title screen (empty: none).
+extern LPSTR lpszStartFile;
 
 // Blocks, pointers and handles.
 extern RECT *lpRect;
@@ -84,9 +86,16 @@ BOOL ABOUTDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL NDPDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL CONDITIONDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL SIZEDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL LOADDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL SAVEDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL EDITCOLORDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 int AskConfirmation(HWND hWnd);
 void disp_title(HWND target);
+
+// Commands of the drawing files.
+void load_command(HWND hWnd);
+void save_command(HWND hWnd, WPARAM id);
+BOOL load_start_file(HWND hWnd);
 
 // Routines of the engine.
 void zq_start();

@@ -42,7 +42,8 @@ inline void reset_program() {
 
 // Runs the program through the steps; the title box gets `title_answer`. After the last
 // step the program is closed (answering Yes). Returns WINMAIN's exit code.
-inline int run_program(std::vector<Step> steps, int title_answer = IDYES, int timeout_ms = 30000) {
+inline int run_program(std::vector<Step> steps, int title_answer = IDYES, int timeout_ms = 30000,
+                       const char *command_line = "") {
     reset_program();
     quazel_test::queue_box_answer(title_answer);
     std::size_t next = 0;
@@ -72,8 +73,8 @@ inline int run_program(std::vector<Step> steps, int title_answer = IDYES, int ti
         busy = false;
     });
     timer.start();
-    char command_line[] = "";
-    int code = WINMAIN(quazel_test::program_instance(), HINSTANCE(), command_line, SW_SHOWNORMAL);
+    std::string line = command_line;
+    int code = WINMAIN(quazel_test::program_instance(), HINSTANCE(), line.data(), SW_SHOWNORMAL);
     timer.stop();
     EXPECT_EQ(next, steps.size()) << "the program ended before all steps ran";
     return code;
