@@ -166,6 +166,13 @@ void on_button_up(HWND hWnd, LPARAM lParam) {
     preset = 0;
 }
 
+void palette_command(HWND hWnd) {
+    lstrcpyn_bounded(szFileSpec, "*.lp", sizeof szFileSpec);
+    lstrcpyn_bounded(szDirectorySpec, "*.lp", sizeof szDirectorySpec);
+    lstrcpyn_bounded(szDefExt, ".lp", sizeof szDefExt);
+    palette_apply(static_cast<short>(DialogBox(hInstance, "ZQCOLOR", hWnd, lpfnColorDlgProc)));
+}
+
 void size_command(HWND hWnd) {
     int r = DialogBox(hInstance, "ZQSIZE", hWnd, lpfnSizeDlgProc);
     if (r == 0) return;
@@ -193,7 +200,7 @@ LRESULT on_command(HWND hWnd, WPARAM id, LPARAM lParam) {
         palette_apply(
             static_cast<short>(DialogBox(hInstance, "ZQEDITCOLOR", hWnd, lpfnEditColorDlgProc)));
         return 0;
-    case 122: return 0;
+    case 122: palette_command(hWnd); return 0;
     case 901: WinHelp(hWnd, help_file, HELP_INDEX, 0); break;
     case 905: WinHelp(hWnd, help_file, HELP_HELPONHELP, 0); break;
     case 902: WinHelp(hWnd, help_file, HELP_CONTEXT, 1); break;
@@ -222,6 +229,7 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         lpfnSaveDlgProc = MakeProcInstance(reinterpret_cast<FARPROC>(SAVEDLGPROC), hInstance);
         lpfnEditColorDlgProc =
             MakeProcInstance(reinterpret_cast<FARPROC>(EDITCOLORDLGPROC), hInstance);
+        lpfnColorDlgProc = MakeProcInstance(reinterpret_cast<FARPROC>(COLORDLGPROC), hInstance);
         return 0;
     case WM_DESTROY:
         WinHelp(hWnd, help_file, HELP_QUIT, 0);
