@@ -1,5 +1,6 @@
 // Views and the row benchmark shared by the kernel benchmarks of both paths: rows of a
-// 400 × 300 picture, timed per row set, counted in the definition's tests per second.
+// 400 × 300 picture, timed per row set, counted in escape tests (one per pixel iteration) per
+// second.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -42,7 +43,7 @@ inline std::vector<ZqRowInput> view_rows(const View &v, std::uint16_t color_flag
     return rows;
 }
 
-// The definition's number of tests over the rows, from the reference form's raw counts
+// The number of escape tests over the rows, from the reference form's raw counts
 // (colour mode 0): a pixel's count, or max_count for 0.
 inline double view_tests(const View &v, RowFn reference) {
     std::vector<std::uint32_t> rec(WIDTH);

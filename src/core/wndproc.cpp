@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/zq11.h"
+#include "core/zq11id.h"
 
 namespace {
 
@@ -30,6 +31,11 @@ void restart_at_computation_size() {
     zq_start();
 }
 
+// Client sizes the picture can take.
+bool size_in_bounds(int x, int y) {
+    return x >= 1 && y >= 1 && x <= ZQ_MAX_SIZE && y <= ZQ_MAX_SIZE;
+}
+
 void on_size(HWND hWnd, WPARAM kind, LPARAM lParam) {
     if (kind == SIZE_MINIMIZED) {
         flag_i = 1;
@@ -46,7 +52,7 @@ void on_size(HWND hWnd, WPARAM kind, LPARAM lParam) {
     }
     int new_x = LOWORD(lParam), new_y = HIWORD(lParam);
     // A client area outside the picture bounds keeps everything as it is.
-    if (new_x < 1 || new_y < 1 || new_x > ZQ_MAX_SIZE || new_y > ZQ_MAX_SIZE) return;
+    if (!size_in_bounds(new_x, new_y)) return;
     disp_x = static_cast<short>(new_x);
     disp_y = static_cast<short>(new_y);
     if (area_flag == 0) {
@@ -75,9 +81,12 @@ void on_size(HWND hWnd, WPARAM kind, LPARAM lParam) {
         win_x_sys = static_cast<short>(win_x_sys - win_x_scr);
         sizeset = 3;
     }
+    // A hidden bar may have grown the client area past what the picture can take.
     GetClientRect(hWnd, lpRect);
-    disp_x = static_cast<short>(lpRect->right - lpRect->left);
-    disp_y = static_cast<short>(lpRect->bottom - lpRect->top);
+    const int now_x = lpRect->right - lpRect->left, now_y = lpRect->bottom - lpRect->top;
+    if (!size_in_bounds(now_x, now_y)) return;
+    disp_x = static_cast<short>(now_x);
+    disp_y = static_cast<short>(now_y);
     if (title_flag == 1) {
         disp_title(hWnd);
         lstrcat_bounded(lpSysinfo, "\n\nよろしいですか？", SYSINFO_BYTES);
@@ -155,14 +164,14 @@ void on_button_up(HWND hWnd, LPARAM lParam) {
     drag_flag = 0;
     ptEnd.x = static_cast<std::int16_t>(LOWORD(lParam));
     ptEnd.y = static_cast<std::int16_t>(HIWORD(lParam));
-    // The offsets are added in 16 bits before the conversion, as the gesture defines it.
+    // Position and scroll offset are summed in 16 bits, wrapping, before the conversion.
     short col = static_cast<short>(ptBeg.x + nHPos);
     short row = static_cast<short>(ptBeg.y + nVPos);
     d_cx = (static_cast<double>(col) / comp_x - 0.5f) * w + cx;
     d_cy = (static_cast<double>(row) / comp_y - 0.5f) * h + cy;
     d_w = std::fabs(static_cast<double>(ptEnd.x - ptBeg.x) * w / comp_x);
     preset = 1;
-    SendMessage(hWnd, WM_COMMAND, 111, 0);
+    SendMessage(hWnd, WM_COMMAND, IDM_CONDITION, 0);
     preset = 0;
 }
 
@@ -188,23 +197,23 @@ void size_command(HWND hWnd) {
 
 LRESULT on_command(HWND hWnd, WPARAM id, LPARAM lParam) {
     switch (id) {
-    case 105: SendMessage(hWnd, WM_CLOSE, 0, 0); return 0;
-    case 111: DialogBox(hInstance, "ZQCONDITION", hWnd, lpfnConditionDlgProc); return 0;
-    case 121: size_command(hWnd); return 0;
-    case 123: DialogBox(hInstance, "ZQNDP", hWnd, lpfnNdpDlgProc); return 0;
-    case 192: DialogBox(hInstance, "ZQABOUT", hWnd, lpfnAboutDlgProc); return 0;
-    case 102: load_command(hWnd); return 0;
-    case 103:
-    case 104: save_command(hWnd, id); return 0;
-    case 124:
+    case IDM_EXIT: SendMessage(hWnd, WM_CLOSE, 0, 0); return 0;
+    case IDM_CONDITION: DialogBox(hInstance, "ZQCONDITION", hWnd, lpfnConditionDlgProc); return 0;
+    case IDM_SIZE: size_command(hWnd); return 0;
+    case IDM_NDP: DialogBox(hInstance, "ZQNDP", hWnd, lpfnNdpDlgProc); return 0;
+    case IDM_ABOUT: DialogBox(hInstance, "ZQABOUT", hWnd, lpfnAboutDlgProc); return 0;
+    case IDM_LOAD: load_command(hWnd); return 0;
+    case IDM_SAVE:
+    case IDM_SAVEAS: save_command(hWnd, id); return 0;
+    case IDM_CHANGEPALETTE: palette_command(hWnd); return 0;
+    case IDM_EDITPALETTE:
         palette_apply(
             static_cast<short>(DialogBox(hInstance, "ZQEDITCOLOR", hWnd, lpfnEditColorDlgProc)));
         return 0;
-    case 122: palette_command(hWnd); return 0;
-    case 901: WinHelp(hWnd, help_file, HELP_INDEX, 0); break;
-    case 905: WinHelp(hWnd, help_file, HELP_HELPONHELP, 0); break;
-    case 902: WinHelp(hWnd, help_file, HELP_CONTEXT, 1); break;
-    case 903: WinHelp(hWnd, help_file, HELP_CONTEXT, 2); break;
+    case IDM_HELPINDEX: WinHelp(hWnd, help_file, HELP_INDEX, 0); break;
+    case IDM_HELPONHELP: WinHelp(hWnd, help_file, HELP_HELPONHELP, 0); break;
+    case IDM_HELPFILE: WinHelp(hWnd, help_file, HELP_CONTEXT, 1); break;
+    case IDM_HELPOPERATION: WinHelp(hWnd, help_file, HELP_CONTEXT, 2); break;
     default: break;
     }
     return DefWindowProc(hWnd, WM_COMMAND, id, lParam);

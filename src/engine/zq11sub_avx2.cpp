@@ -1,6 +1,6 @@
 // Fixed-point path of ZQ11SUB on AVX2: groups of eight pixels in flight, each lane finishing at
-// its own count and refilled with the row's next pixel. Only the functions marked ZQ_AVX2 use the extension, so
-// the rest of the program still runs on a processor without it.
+// its own count and refilled with the row's next pixel. Only the functions marked ZQ_AVX2 use the
+// extension, so the rest of the program still runs on a processor without it.
 #include <immintrin.h>
 
 #include <array>

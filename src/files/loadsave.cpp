@@ -5,7 +5,7 @@
 #include "codec/bmpcheck.h"
 #include "engine/dib.h"
 #include "files/filedlg.h"
-#include "files/zqfile.h"
+#include "codec/zqfile.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // COLORDLGPROC: palette files loaded into and saved from the working copy, on the file-list
 // rows of the Load dialog; OK commits the working copy as the palette editor does.
 #include "files/filedlg.h"
-#include "palette/lpfile.h"
+#include "codec/lpfile.h"
 
 namespace {
 

@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "engine/dib.h"
-#include "files/zqfile.h"
-#include "palette/lpfile.h"
-#include "platform/numtext.h"
+#include "codec/zqfile.h"
+#include "codec/lpfile.h"
+#include "codec/numtext.h"
+#include "deep/deep_decimal.h"
+#include "deep/deep_zqd.h"
 #include "render/render.h"
+#include "render/render_deep.h"
 #include "render/render_file.h"
 
 namespace {
@@ -25,13 +28,17 @@ const char USAGE[] =
     "                     [--limit N] --size WxH OUT.bmp\n"
     "  --colors 16|256      colour mode (default 256)\n"
     "  --palette FILE.lp    colours from a palette file (its count sets the mode)\n"
-    "  --fixed | --ndp      arithmetic path (default --ndp)\n"
+    "  --fixed | --ndp | --deep  arithmetic path (default --ndp); --deep reads the centre,\n"
+    "                       width and constant as exact decimals of any length\n"
     "  --size WxH           computation size, 1 to 32767 each (overrides DRAWING.zq)\n"
     "  --threads N          worker threads (default: all cores)\n"
     "  --write-zq FILE.zq   also write the parameter file, as Save does\n"
+    "  --write-zqd FILE.zqd also write the drawing as a location file, numbers in full\n"
+    "  --frames N --zoom F  a zoom movie: N frames OUT-0001.bmp … at widths W·F^k\n"
     "  --quiet              no progress bar (one is shown on a terminal)\n"
-    "A single file name ending in .bmp is the output, any other the drawing. Options given\n"
-    "with a drawing override its values; OUT defaults to the drawing's name with .bmp.\n"
+    "A single file name ending in .bmp is the output, any other the drawing (.zq, or .zqd\n"
+    "for a location file). Options given with a drawing override its values; OUT defaults\n"
+    "to the drawing's name with .bmp.\n"
     "Without a drawing the view defaults to Mandelbrot, centre -0.75,0, width 4, limit 50.\n";
 
 constexpr long MAX_THREADS = 1024;
@@ -40,6 +47,11 @@ const char *const RECORD_KEYS[ZQ_RECORDS] = {"ca",        "cb",      "cx",     "
 
 struct Options {
     const char *drawing = nullptr, *out = nullptr, *palette = nullptr, *write_zq = nullptr;
+    const char *write_zqd = nullptr;
+    // The numbers' texts, for the deep path
+    std::optional<std::string> re_text, im_text, width_text, a_text, b_text, zoom;
+    long frames = 0;
+    bool deep = false;
     std::optional<int> zq_flag;
     double ca = 0, cb = 0; // with zq_flag 1
     std::optional<double> cx, cy, width;
@@ -71,6 +83,27 @@ bool size_pair(const char *s, long *x, long *y) {
     const char *sep = std::strpbrk(s, "xX");
     return sep && whole_integer(s, sep - s, 1, RENDER_MAX_SIZE, x) &&
            whole_integer(sep + 1, std::strlen(sep + 1), 1, RENDER_MAX_SIZE, y);
+}
+
+// A number's text without the white space the scanners allow around it.
+std::string number_text(const char *s, std::size_t n) {
+    const char *const space = " \t\n\v\f\r";
+    std::string t(s, n);
+    const std::size_t b = t.find_first_not_of(space);
+    return b == std::string::npos ? "" : t.substr(b, t.find_last_not_of(space) - b + 1);
+}
+
+// The texts before and after the first comma.
+void text_pair(const char *s, std::optional<std::string> &a, std::optional<std::string> &b) {
+    const char *comma = std::strchr(s, ',');
+    a = number_text(s, static_cast<std::size_t>(comma - s));
+    b = number_text(comma + 1, std::strlen(comma + 1));
+}
+
+bool ends_with_zqd(const char *s) {
+    std::size_t n = std::strlen(s);
+    return n >= 4 && s[n - 4] == '.' && (s[n - 3] | 0x20) == 'z' && (s[n - 2] | 0x20) == 'q' &&
+           (s[n - 1] | 0x20) == 'd';
 }
 
 bool ends_with_bmp(const char *s) {
@@ -113,21 +146,24 @@ std::optional<std::string> parse(int argc, const char *const *argv, Options &o) 
         std::size_t eq = arg.find('=');
         bool has_inline = eq != std::string::npos;
         std::string name = arg.substr(0, eq);
-        if (name == "--fixed" || name == "--ndp" || name == "--quiet" || name == "--mandelbrot") {
+        if (name == "--fixed" || name == "--ndp" || name == "--deep" || name == "--quiet" ||
+            name == "--mandelbrot") {
             if (has_inline) return name + " takes no value";
-            if (name == "--fixed")
-                o.ndp = false;
-            else if (name == "--ndp")
-                o.ndp = true;
-            else if (name == "--quiet")
+            if (name == "--fixed" || name == "--ndp") {
+                o.ndp = name == "--ndp";
+                o.deep = false;
+            } else if (name == "--deep") {
+                o.deep = true;
+            } else if (name == "--quiet") {
                 o.quiet = true;
-            else
+            } else {
                 o.zq_flag = 0;
+            }
             continue;
         }
-        static const char *const with_value[] = {"--colors",  "--palette",  "--size",
-                                                 "--threads", "--write-zq", "--julia",
-                                                 "--center",  "--width",    "--limit"};
+        static const char *const with_value[] = {
+            "--colors", "--palette", "--size",  "--threads",   "--write-zq", "--julia",
+            "--center", "--width",   "--limit", "--write-zqd", "--frames",   "--zoom"};
         bool known = false;
         for (const char *v : with_value)
             known = known || name == v;
@@ -145,6 +181,14 @@ std::optional<std::string> parse(int argc, const char *const *argv, Options &o) 
             o.palette = value;
         } else if (name == "--write-zq") {
             o.write_zq = value;
+        } else if (name == "--write-zqd") {
+            o.write_zqd = value;
+        } else if (name == "--frames") {
+            if (!whole_integer(value, len, 1, RENDER_MAX_FRAMES, &n))
+                return "--frames must be a whole number from 1 to 99999";
+            o.frames = n;
+        } else if (name == "--zoom") {
+            o.zoom = value;
         } else if (name == "--size") {
             if (!size_pair(value, &n, &m))
                 return "--size must be WxH with each size from 1 to 32767";
@@ -159,13 +203,16 @@ std::optional<std::string> parse(int argc, const char *const *argv, Options &o) 
             o.zq_flag = 1;
             o.ca = a;
             o.cb = b;
+            text_pair(value, o.a_text, o.b_text);
         } else if (name == "--center") {
             if (!decimal_pair(value, &a, &b)) return "--center must be X,Y with finite numbers";
             o.cx = a;
             o.cy = b;
+            text_pair(value, o.re_text, o.im_text);
         } else if (name == "--width") {
             if (!whole_decimal(value, len, &a)) return "--width must be a finite number";
             o.width = a;
+            o.width_text = number_text(value, len);
         } else if (name == "--limit") {
             if (!whole_integer(value, len, 0, 65535, &n))
                 return "--limit must be a whole number from 0 to 65535";
@@ -181,6 +228,8 @@ std::optional<std::string> parse(int argc, const char *const *argv, Options &o) 
     }
     if (!o.drawing && !o.out) return std::string("no drawing and no output file named");
     if (!o.drawing && !o.size_x) return std::string("--size is required without a DRAWING.zq");
+    if (o.frames && !o.zoom) return std::string("--frames needs --zoom");
+    if (o.zoom && !o.frames) return std::string("--zoom needs --frames");
     return std::nullopt;
 }
 
@@ -229,6 +278,35 @@ bool read_drawing(const char *name, ZqParams &p, std::string &error) {
     return true;
 }
 
+// A location file: its numbers exact for the deep path, rounded for the others.
+bool read_location(const char *name, ZqParams &p, DeepSpec &spec, int &colors, std::string &error) {
+    std::vector<std::uint8_t> data;
+    if (!read_file(name, ZQD_MAX_BYTES + 1, data, error)) return false;
+    if (data.size() > ZQD_MAX_BYTES) {
+        error = std::string(name) + ": not a location file (larger than 1 MiB)";
+        return false;
+    }
+    const std::string why =
+        zqd_parse(std::string(data.begin(), data.end()), RENDER_MAX_SIZE, spec, colors);
+    if (!why.empty()) {
+        error = std::string(name) + ": " + why;
+        return false;
+    }
+    const std::string *texts[] = {&spec.a, &spec.b, &spec.re, &spec.im, &spec.width};
+    double *values[] = {&p.ca, &p.cb, &p.cx, &p.cy, &p.w};
+    for (int k = 0; k < 5; ++k)
+        scan_decimal(texts[k]->c_str(), texts[k]->size(), values[k]);
+    p.max_count = static_cast<std::int16_t>(spec.max_count);
+    p.zq_flag = static_cast<std::int16_t>(spec.zq_flag);
+    p.comp_x = static_cast<std::int16_t>(spec.comp_x);
+    p.comp_y = static_cast<std::int16_t>(spec.comp_y);
+    if (const char *bad = zq_check_params(p, RENDER_MAX_SIZE)) {
+        error = std::string(name) + ": unusable drawing: " + bad;
+        return false;
+    }
+    return true;
+}
+
 bool read_palette(const char *name, PALETTEENTRY *entries, int *count, std::string &error) {
     std::vector<std::uint8_t> data;
     if (!read_file(name, lp_file_size(256), data, error)) return false;
@@ -243,29 +321,6 @@ bool read_palette(const char *name, PALETTEENTRY *entries, int *count, std::stri
     return false;
 }
 
-// A bar that redraws itself on one terminal line when the shown figure changes.
-class ProgressBar {
-  public:
-    explicit ProgressBar(std::FILE *f) : f_(f) {}
-    void operator()(unsigned done, unsigned total) {
-        constexpr int WIDTH = 40;
-        int percent = static_cast<int>(100ull * done / total);
-        if (percent == shown_) return;
-        shown_ = percent;
-        int filled = percent * WIDTH / 100;
-        std::fprintf(f_, "\r[%.*s%*s] %3d%%", filled, "########################################",
-                     WIDTH - filled, "", percent);
-        std::fflush(f_);
-    }
-    ~ProgressBar() {
-        if (shown_ >= 0) std::fputc('\n', f_);
-    }
-
-  private:
-    std::FILE *f_;
-    int shown_ = -1;
-};
-
 int usage_error(std::FILE *err, const std::string &message) {
     std::fprintf(err, "quazel-render: %s\n%s", message.c_str(), USAGE);
     return RENDER_USAGE_ERROR;
@@ -276,8 +331,7 @@ int file_error(std::FILE *err, const std::string &message) {
     return RENDER_FILE_ERROR;
 }
 
-bool write_file(const std::string &name, const std::uint8_t *data, std::size_t size,
-                std::string &error) {
+bool write_file(const std::string &name, const void *data, std::size_t size, std::string &error) {
     SafeFile f;
     bool ok = f.open(name) && f.write(data, size) && f.commit();
     if (!ok) error = f.error();
@@ -287,27 +341,58 @@ bool write_file(const std::string &name, const std::uint8_t *data, std::size_t s
 int run(const Options &o, std::FILE *err) {
     RenderJob job;
     ZqParams &p = job.params;
+    RenderRun r;
+    DeepSpec &spec = r.spec;
+    int drawing_colors = 0; // a location file's colour mode
     std::string error;
-    if (o.drawing) {
-        if (!read_drawing(o.drawing, p, error)) return file_error(err, error);
+    if (o.drawing && ends_with_zqd(o.drawing)) {
+        if (!read_location(o.drawing, p, spec, drawing_colors, error))
+            return file_error(err, error);
     } else {
-        p = ZqParams{0.0, 0.0, -0.75, 0.0, 4.0, 50, 0, 0, 0};
+        if (o.drawing) {
+            if (!read_drawing(o.drawing, p, error)) return file_error(err, error);
+        } else {
+            p = ZqParams{0.0, 0.0, -0.75, 0.0, 4.0, 50, 0, 0, 0};
+        }
+        // A parameter file's doubles at their own precision: every double is a decimal.
+        spec.re = deep_exact_decimal(p.cx);
+        spec.im = deep_exact_decimal(p.cy);
+        spec.width = deep_exact_decimal(p.w);
+        spec.a = deep_exact_decimal(p.ca);
+        spec.b = deep_exact_decimal(p.cb);
     }
     if (o.zq_flag) {
         p.zq_flag = static_cast<std::int16_t>(*o.zq_flag);
         if (*o.zq_flag == 1) {
             p.ca = o.ca;
             p.cb = o.cb;
+            spec.a = *o.a_text;
+            spec.b = *o.b_text;
         }
     }
-    if (o.cx) p.cx = *o.cx;
-    if (o.cy) p.cy = *o.cy;
-    if (o.width) p.w = *o.width;
+    if (o.cx) {
+        p.cx = *o.cx;
+        p.cy = *o.cy;
+        spec.re = *o.re_text;
+        spec.im = *o.im_text;
+    }
+    if (o.width) {
+        p.w = *o.width;
+        spec.width = *o.width_text;
+    }
     if (o.limit) p.max_count = static_cast<std::int16_t>(static_cast<std::uint16_t>(*o.limit));
     if (o.size_x) {
         p.comp_x = static_cast<std::int16_t>(*o.size_x);
         p.comp_y = static_cast<std::int16_t>(*o.size_y);
     }
+    spec.zq_flag = p.zq_flag == 1 ? 1 : 0;
+    spec.max_count = static_cast<std::uint16_t>(p.max_count);
+    spec.comp_x = p.comp_x;
+    spec.comp_y = p.comp_y;
+    r.deep = o.deep;
+    r.frames = o.frames;
+    if (o.zoom) r.zoom = *o.zoom;
+    if (const char *bad = render_run_check(r)) return usage_error(err, bad);
 
     if (o.palette) {
         int count = 0;
@@ -318,7 +403,9 @@ int run(const Options &o, std::FILE *err) {
                                         " colours");
         job.color_flag = count;
     } else {
-        job.color_flag = o.colors ? static_cast<int>(o.colors) : 256;
+        job.color_flag = o.colors         ? static_cast<int>(o.colors)
+                         : drawing_colors ? drawing_colors
+                                          : 256;
         if (job.color_flag == 16)
             dib_default_palette16(job.palette);
         else
@@ -328,26 +415,20 @@ int run(const Options &o, std::FILE *err) {
     unsigned cores = std::thread::hardware_concurrency();
     job.threads = o.threads ? static_cast<unsigned>(o.threads) : cores ? cores : 1;
 
-    const std::string out = o.out ? std::string(o.out) : render_default_out(o.drawing);
-    SafeFile bmp;
-    if (!bmp.open(out)) return file_error(err, bmp.error());
-    bool written;
-    {
-        std::optional<ProgressBar> bar;
-        if (!o.quiet && isatty(fileno(err))) bar.emplace(err);
-        written = render_bmp(
-            job, [&bmp](const std::uint8_t *d, std::size_t n) { return bmp.write(d, n); },
-            [&bar](unsigned done, unsigned total) {
-                if (bar) (*bar)(done, total);
-            });
-    }
-    if (!written || !bmp.commit()) return file_error(err, bmp.error());
+    r.out = o.out ? std::string(o.out) : render_default_out(o.drawing);
+    r.bar = !o.quiet && isatty(fileno(err));
+    if (!render_pictures(job, r, err, error)) return file_error(err, error);
 
     // As Save: the parameter file after the picture, the picture kept if it fails.
     if (o.write_zq) {
         std::uint8_t records[ZQ_FILE_SIZE];
         zq_write_records(p, records);
         if (!write_file(o.write_zq, records, sizeof records, error)) return file_error(err, error);
+    }
+    if (o.write_zqd) {
+        const std::string text = zqd_format(spec, job.color_flag);
+        if (!write_file(o.write_zqd, text.data(), text.size(), error))
+            return file_error(err, error);
     }
     return RENDER_OK;
 }

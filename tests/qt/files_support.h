@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "files/zqfile.h"
+#include "codec/zqfile.h"
 
 using Bytes = std::vector<std::uint8_t>;
 
