@@ -1,5 +1,6 @@
 // COLORDLGPROC: palette files loaded into and saved from the working copy, on the file-list
 // rows of the Load dialog; OK commits the working copy as the palette editor does.
+#include "core/zq11id.h"
 #include "files/filedlg.h"
 #include "codec/lpfile.h"
 
@@ -20,7 +21,7 @@ int color_message(LPCSTR format, UINT style) {
 }
 
 void show_count(HWND hDlg) {
-    SetDlgItemInt(hDlg, 709, static_cast<UINT>(d_color_count), FALSE);
+    SetDlgItemInt(hDlg, IDC_PALCOLORS, static_cast<UINT>(d_color_count), FALSE);
 }
 
 // The file szFileName names (or with ".lp") into the working copy. A file that is not a
@@ -76,8 +77,8 @@ void save_palette() {
 }
 
 BOOL on_init(HWND hDlg) {
-    hTitleFrame = GetDlgItem(hDlg, 193);
-    hStrip = GetDlgItem(hDlg, 765);
+    hTitleFrame = GetDlgItem(hDlg, IDC_TITLEFRAME);
+    hStrip = GetDlgItem(hDlg, IDC_SWATCHES);
     d_color_count = color_flag;
     palette_bak(d_color_count);
     palette_pal(d_color_count);
@@ -107,10 +108,10 @@ BOOL COLORDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
         case FILEDLG_NAME: return filedlg_name_field(hDlg, HIWORD(lParam));
         case FILEDLG_FILES: return filedlg_file_list(hDlg, HIWORD(lParam), FALSE);
         case FILEDLG_DIRS: return filedlg_dir_list(hDlg, HIWORD(lParam), FILEDLG_LOAD);
-        case 705:
+        case IDC_PALLOAD:
             if (filedlg_take_name(hDlg, FILEDLG_LOAD)) load_palette(hDlg);
             return TRUE;
-        case 706:
+        case IDC_PALSAVE:
             if (filedlg_take_name(hDlg, FILEDLG_LOAD)) save_palette();
             return TRUE;
         case IDOK: on_ok(hDlg); return TRUE;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/zq11.h"
+#include "core/zq11id.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ HWND hTitleFrame, hStrip, hEntryBar, hRedBar, hGreenBar, hBlueBar;
 
 BYTE *channel(int bar_id) {
     PALETTEENTRY &e = Palettepal->palPalEntry[d_pal_no];
-    return bar_id == 767 ? &e.peRed : bar_id == 768 ? &e.peGreen : &e.peBlue;
+    return bar_id == IDC_REDSCROLL ? &e.peRed : bar_id == IDC_GREENSCROLL ? &e.peGreen : &e.peBlue;
 }
 
 void show_value(HWND hDlg, HWND bar, int edit_id, int value) {
@@ -25,9 +26,9 @@ void show_value(HWND hDlg, HWND bar, int edit_id, int value) {
 
 void show_entry(HWND hDlg) {
     const PALETTEENTRY &e = Palettepal->palPalEntry[d_pal_no];
-    show_value(hDlg, hRedBar, 752, e.peRed);
-    show_value(hDlg, hGreenBar, 753, e.peGreen);
-    show_value(hDlg, hBlueBar, 754, e.peBlue);
+    show_value(hDlg, hRedBar, IDC_RED, e.peRed);
+    show_value(hDlg, hGreenBar, IDC_GREEN, e.peGreen);
+    show_value(hDlg, hBlueBar, IDC_BLUE, e.peBlue);
 }
 
 // A mode switch starts over from the committed palette of that mode, at entry 0.
@@ -35,7 +36,7 @@ void switch_mode(HWND hDlg, int count) {
     d_color_count = static_cast<short>(count);
     palette_pal(count);
     d_pal_no = 0;
-    SetDlgItemInt(hDlg, 751, 0, FALSE);
+    SetDlgItemInt(hDlg, IDC_ENTRY, 0, FALSE);
     SetScrollRange(hEntryBar, SB_CTL, 0, count - 1, FALSE);
     SetScrollPos(hEntryBar, SB_CTL, 0, TRUE);
     show_entry(hDlg);
@@ -58,18 +59,19 @@ BOOL on_init(HWND hDlg) {
         EndDialog(hDlg, 0);
         return TRUE;
     }
-    hTitleFrame = GetDlgItem(hDlg, 193);
-    hStrip = GetDlgItem(hDlg, 765);
-    hEntryBar = GetDlgItem(hDlg, 766);
-    hRedBar = GetDlgItem(hDlg, 767);
-    hGreenBar = GetDlgItem(hDlg, 768);
-    hBlueBar = GetDlgItem(hDlg, 769);
+    hTitleFrame = GetDlgItem(hDlg, IDC_TITLEFRAME);
+    hStrip = GetDlgItem(hDlg, IDC_SWATCHES);
+    hEntryBar = GetDlgItem(hDlg, IDC_ENTRYSCROLL);
+    hRedBar = GetDlgItem(hDlg, IDC_REDSCROLL);
+    hGreenBar = GetDlgItem(hDlg, IDC_GREENSCROLL);
+    hBlueBar = GetDlgItem(hDlg, IDC_BLUESCROLL);
     d_color_count = color_flag;
     palette_bak(d_color_count);
     palette_pal(d_color_count);
     d_pal_no = 0;
-    CheckRadioButton(hDlg, 763, 764, d_color_count == 256 ? 763 : 764);
-    SetDlgItemInt(hDlg, 751, 0, FALSE);
+    CheckRadioButton(hDlg, IDC_COLORS256, IDC_COLORS16,
+                     d_color_count == 256 ? IDC_COLORS256 : IDC_COLORS16);
+    SetDlgItemInt(hDlg, IDC_ENTRY, 0, FALSE);
     SetScrollRange(hEntryBar, SB_CTL, 0, d_color_count - 1, FALSE);
     SetScrollPos(hEntryBar, SB_CTL, 0, TRUE);
     for (HWND bar : {hRedBar, hGreenBar, hBlueBar})
@@ -96,18 +98,18 @@ int scrolled(int value, WPARAM code, LPARAM lParam) {
 void on_scroll(HWND hDlg, WPARAM code, LPARAM lParam) {
     HWND bar = HWND(static_cast<WORD>(HIWORD(lParam)));
     const int id = GetDlgCtrlID(bar);
-    if (id < 766 || id > 769) return;
-    const int old = id == 766 ? d_pal_no : *channel(id);
+    if (id < IDC_ENTRYSCROLL || id > IDC_BLUESCROLL) return;
+    const int old = id == IDC_ENTRYSCROLL ? d_pal_no : *channel(id);
     int value = scrolled(old, code, lParam);
     if (value < 0) return;
-    if (id == 766) {
+    if (id == IDC_ENTRYSCROLL) {
         if (d_color_count == 16) value = std::min(value, 15);
         d_pal_no = static_cast<short>(value);
-        show_value(hDlg, bar, 751, value);
+        show_value(hDlg, bar, IDC_ENTRY, value);
         show_entry(hDlg);
     } else {
         *channel(id) = static_cast<BYTE>(value);
-        show_value(hDlg, bar, 752 + (id - 767), value);
+        show_value(hDlg, bar, IDC_RED + (id - IDC_REDSCROLL), value);
     }
 }
 
@@ -130,16 +132,18 @@ BOOL EDITCOLORDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_HSCROLL: on_scroll(hDlg, wParam, lParam); return FALSE;
     case WM_COMMAND:
         switch (wParam) {
-        case 763:
+        case IDC_COLORS256:
             if (colors < 256)
                 MessageBox(hwnd, "パレット数が足りません。", caption, MB_ICONEXCLAMATION | MB_OK);
             switch_mode(hDlg, 256);
             return TRUE;
-        case 764: switch_mode(hDlg, 16); return TRUE;
-        case 762: disp_paldisp(hStrip, d_color_count); return TRUE;
-        case 770: swap_channels(&PALETTEENTRY::peRed, &PALETTEENTRY::peGreen); return TRUE;
-        case 771: swap_channels(&PALETTEENTRY::peGreen, &PALETTEENTRY::peBlue); return TRUE;
-        case 772: swap_channels(&PALETTEENTRY::peBlue, &PALETTEENTRY::peRed); return TRUE;
+        case IDC_COLORS16: switch_mode(hDlg, 16); return TRUE;
+        case IDC_TEST: disp_paldisp(hStrip, d_color_count); return TRUE;
+        case IDC_ROTATERG: swap_channels(&PALETTEENTRY::peRed, &PALETTEENTRY::peGreen); return TRUE;
+        case IDC_ROTATEGB:
+            swap_channels(&PALETTEENTRY::peGreen, &PALETTEENTRY::peBlue);
+            return TRUE;
+        case IDC_ROTATEBR: swap_channels(&PALETTEENTRY::peBlue, &PALETTEENTRY::peRed); return TRUE;
         case IDOK: on_ok(hDlg); return TRUE;
         case IDCANCEL:
             palette_reset(color_flag);
