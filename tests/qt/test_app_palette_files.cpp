@@ -202,6 +202,7 @@ TEST_F(PaletteFiles, AFileOfTheOtherCountAsksAndSwitchesTheModeOnOk) {
                  auto px = read_client(GetDlgItem(dlg, 765), &W, &H);
                  for (int x = 0; x < W; ++x) {
                      const int entry = x - (W / 2 - 128);
+                     if (entry < 0 || entry > 255) continue; // beside the strip
                      const PALETTEENTRY &e = Palettepal->palPalEntry[entry];
                      const std::uint32_t want = e.peRed << 16 | e.peGreen << 8 | e.peBlue;
                      strip_columns += px[static_cast<std::size_t>(H / 2) * W + x] == want;
