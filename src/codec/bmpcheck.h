@@ -29,9 +29,9 @@ enum BmpStatus {
 // bits right after a full colour table of 2^bit count entries (entries the file lacks are
 // black), reserved fields, image size, resolutions and colour counts 0.
 struct BmpHead {
-    BITMAPFILEHEADER file;
     BITMAPINFOHEADER info;
     RGBQUAD colors[256];
+    BITMAPFILEHEADER file;  // packed: copy its fields out before taking references
     int color_count;        // 16 or 256
     std::uint32_t stride;   // bytes per row
     std::uint32_t bit_size; // stride × height

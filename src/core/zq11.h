@@ -26,11 +26,10 @@ extern char szFileSpec[32];      // pattern shown in the file dialogs' name fiel
 extern char szName[96];          // the current drawing's parameter file; Save offers it
 extern char szDirectoryName[96]; // directory being browsed in a file dialog
 extern char szFileName[96];      // file name chosen in a file dialog
-extern char szBuffer[128];       // formatting buffer for messages and parameter-file lines
+extern char szBuffer[128];       // formatting buffer for messages, long enough for any name
 extern char szDefExt[5];         // extension added to a typed name: ".zq" or ".lp"
 extern char buf[30];             // number text of the Condition dialog
-// The drawing named on the command line, loaded after the title screen (empty: none).
-extern LPSTR lpszStartFile;
+extern LPSTR lpszStartFile;      // the drawing named on the command line, or empty
 
 // Blocks, pointers and handles.
 extern RECT *lpRect;                        // rectangle for client-area queries

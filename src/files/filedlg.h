@@ -24,10 +24,11 @@
 #pragma once
 
 #include "core/zq11.h"
+#include "core/zq11id.h"
 
-// Control ids of the file-list rows.
-constexpr int FILEDLG_NAME = 301, FILEDLG_PATH = 302, FILEDLG_FILES = 303, FILEDLG_DIRS = 304,
-              FILEDLG_BMPS = 305;
+// The controls of the file-list rows.
+constexpr int FILEDLG_NAME = IDC_FILENAME, FILEDLG_PATH = IDC_DIRECTORY, FILEDLG_FILES = IDC_FILES,
+              FILEDLG_DIRS = IDC_DIRECTORIES, FILEDLG_BMPS = IDC_BMPFILES;
 // Listing kinds: the ordinary files matching a pattern; only the directories.
 constexpr UINT FILEDLG_LIST_FILES = 0;
 constexpr UINT FILEDLG_LIST_DIRS = DDL_EXCLUSIVE | DDL_DRIVES | DDL_DIRECTORY;

@@ -244,7 +244,7 @@ void save_command(HWND hWnd, WPARAM id) {
         return;
     }
     // Command 103 offers the last loaded name, when the pattern buffer holds it.
-    set_patterns(id == 103 && std::strlen(szName) < sizeof szFileSpec ? szName : "*.zq");
+    set_patterns(id == IDM_SAVE && std::strlen(szName) < sizeof szFileSpec ? szName : "*.zq");
     if (complete == 0 && MessageBox(hWnd, "まだ描画中ですがセーブしますか？", "Quazel (Save)",
                                     MB_ICONQUESTION | MB_YESNO) == IDNO)
         return;

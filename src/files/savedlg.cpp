@@ -1,5 +1,7 @@
 // SAVEDLGPROC: picks the name to save under, taken as typed; the BMP list shows what
 // exists beside it.
+#include <cstring>
+
 #include "files/filedlg.h"
 
 BOOL SAVEDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -15,7 +17,8 @@ BOOL SAVEDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
         case FILEDLG_DIRS: return filedlg_dir_list(hDlg, HIWORD(lParam), FILEDLG_SAVE);
         case IDOK:
             if (!filedlg_take_name(hDlg, FILEDLG_SAVE)) return TRUE;
-            if (makeszFileBmp())
+            // A name that is its own companion would have the BMP replaced by the parameters.
+            if (makeszFileBmp() && std::strcmp(szFileName, szFileBmp) != 0)
                 EndDialog(hDlg, 1);
             else
                 MessageBeep(0);

@@ -4,7 +4,7 @@
 
 #include "app_support.h"
 #include "files/filedlg.h"
-#include "files_support.h"
+#include "support/drawing_files.h"
 
 using namespace quazel_test;
 namespace fs = std::filesystem;
@@ -229,7 +229,7 @@ TEST_F(FileDialogs, LoadDirectoryListSelectsIntoTheFieldAndDoubleClickEnters) {
 TEST_F(FileDialogs, SaveTakesTheNameAsTypedAndListsTheBmps) {
     Entries bmps, bmps_sub;
     std::string path_after_select, field_after_double;
-    int result = -1;
+    int result = -1, own_companion_beeps = -1;
     run_program({{drawing_done, [&] {
                       result = run_dialog("ZQSAVE", "*.zq", [&](HWND d) {
                           bmps = list_entries(d, 305);
@@ -238,6 +238,11 @@ TEST_F(FileDialogs, SaveTakesTheNameAsTypedAndListsTheBmps) {
                           double_click_entry(d, 304, 1);
                           field_after_double = control_text(d, 301);
                           bmps_sub = list_entries(d, 305);
+                          // A name that is its own companion BMP is refused.
+                          reset_beeps();
+                          type_text(d, 301, "NEW.bmp");
+                          click(d, IDOK);
+                          own_companion_beeps = beep_count();
                           type_text(d, 301, "NEWPIC");
                           click(d, IDOK);
                       });
@@ -246,6 +251,7 @@ TEST_F(FileDialogs, SaveTakesTheNameAsTypedAndListsTheBmps) {
     EXPECT_EQ(path_after_select, "sub/");
     EXPECT_EQ(field_after_double, "*.zq");
     EXPECT_EQ(bmps_sub, (Entries{"inner.bmp"}));
+    EXPECT_EQ(own_companion_beeps, 1);
     EXPECT_EQ(result, 1);
     EXPECT_STREQ(szFileName, "NEWPIC");
     EXPECT_STREQ(szFileBmp, "NEWPIC.bmp");

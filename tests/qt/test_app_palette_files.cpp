@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app_support.h"
-#include "files_support.h"
+#include "support/drawing_files.h"
 
 using namespace quazel_test;
 namespace fs = std::filesystem;

@@ -1,10 +1,11 @@
-// Drawing files for the tests of the file dialogs and of Load and Save: a scratch
+// Drawing files for the tests of the BMP check, the file dialogs and Load and Save: a scratch
 // directory made current for one test, files by bytes, parameter files and small BMPs.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
