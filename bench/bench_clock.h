@@ -1,0 +1,67 @@
+// The effective clock of the core a benchmark runs on, and per-pixel-iteration figures from
+// it. The VM here counts no cycles, so the clock is measured: a chain of dependent register
+// additions retires one addition per cycle, and timing a long chain gives the cycles per
+// second the benchmark itself saw.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+
+namespace bench_clock {
+
+// Cycles per second: the fastest of a few timed chains of 2^20 · 32 dependent additions.
+inline double measure_hz() {
+    constexpr std::uint64_t LOOPS = 1u << 20;
+    double best = 1e30;
+    for (int t = 0; t < 5; ++t) {
+        std::uint64_t x = 0, n = LOOPS;
+        const auto start = std::chrono::steady_clock::now();
+        asm volatile(".p2align 5\n"
+                     "1:\n\t"
+                     ".rept 32\n\t"
+                     "add $1, %0\n\t"
+                     ".endr\n\t"
+                     "dec %1\n\t"
+                     "jnz 1b\n"
+                     : "+r"(x), "+r"(n)
+                     :
+                     : "cc");
+        const double s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best = std::min(best, s);
+    }
+    return static_cast<double>(LOOPS * 32) / best;
+}
+
+// Times each iteration on its own and reports the fastest, so that other work on a shared
+// machine shows as spread, not as a slower figure: pixel-iterations per second ("Gpi/s"), the
+// clock measured around the runs ("GHz") and cycles per pixel-iteration ("cyc/pi").
+class Best {
+  public:
+    explicit Best(double pixel_iterations) : work_(pixel_iterations), hz_(measure_hz()) {}
+
+    template <class F> void run(benchmark::State &state, F &&body) {
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            body();
+            const double s =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            best_ = std::min(best_, s);
+        }
+        hz_ = std::max(hz_, measure_hz());
+        state.counters["Gpi/s"] = work_ / best_ * 1e-9;
+        state.counters["GHz"] = hz_ * 1e-9;
+        state.counters["cyc/pi"] = hz_ * best_ / work_;
+        state.counters["ms"] = best_ * 1e3;
+    }
+
+  private:
+    double work_;
+    double hz_;
+    double best_ = 1e30;
+};
+
+} // namespace bench_clock
