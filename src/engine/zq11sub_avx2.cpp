@@ -35,7 +35,8 @@ alignas(32) constexpr auto RANK = make_rank();
 // Everything the lanes share.
 struct Row {
     bool julia;
-    __m256i n; // pixels in the row; a lane whose index reaches it is idle
+    __m256i n;    // pixels in the row
+    __m256i last; // the row's last pixel
     __m256i isx, ixx;
     __m256i v0;    // start of IV: iy for Julia, 0 for Mandelbrot
     __m256i ca;    // Julia: ia in every lane
@@ -88,14 +89,23 @@ template <bool EXCHANGED_AFTER> ZQ_AVX2_INLINE void step(Lanes &a, const Row &r)
                            EXCHANGED_AFTER ? a.cux : a.cu);
 }
 
-// Lanes in fin take the row's next pixels in lane order; those past the row's end fall idle.
-ZQ_AVX2_INLINE void refill(Lanes &a, const Row &r, __m256i fin, unsigned m, unsigned &next) {
+// Lanes in fin take the row's next pixels in lane order. A lane left without one keeps the
+// pixel it finished and falls idle; at the start, when the row has fewer pixels than lanes,
+// the lanes past its end shadow its last pixel. An idle lane keeps writing its pixel's final
+// record, so records can be written without a branch per lane (see finish).
+ZQ_AVX2_INLINE void refill(Lanes &a, const Row &r, __m256i fin, unsigned m, unsigned &next,
+                           bool start = false) {
     const __m256i rank = _mm256_load_si256(reinterpret_cast<const __m256i *>(RANK[m].data()));
-    const __m256i idx = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(next)), rank);
+    __m256i idx = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(next)), rank);
+    const __m256i real = _mm256_cmpgt_epi32(r.n, idx);
+    a.active = _mm256_blendv_epi8(a.active, real, fin);
+    if (start)
+        idx = _mm256_min_epu32(idx, r.last);
+    else
+        fin = _mm256_and_si256(fin, real);
     const __m256i x = _mm256_add_epi32(r.isx, _mm256_mullo_epi32(idx, r.ixx));
     const __m256i u0 = r.julia ? x : _mm256_setzero_si256();
     a.idx = _mm256_blendv_epi8(a.idx, idx, fin);
-    a.active = _mm256_cmpgt_epi32(r.n, a.idx);
     a.u = _mm256_blendv_epi8(a.u, u0, fin);
     a.v = _mm256_blendv_epi8(a.v, r.v0, fin);
     a.cu = _mm256_blendv_epi8(a.cu, r.julia ? r.ca : x, fin);
@@ -133,10 +143,9 @@ ZQ_AVX2_INLINE bool finish(Lanes &a, const Row &r, bool cycles, unsigned &next,
         _mm256_store_si256(reinterpret_cast<__m256i *>(out),
                            _mm256_or_si256(_mm256_and_si256(count, r.mask), r.color));
         _mm256_store_si256(reinterpret_cast<__m256i *>(at), a.idx);
-        for (unsigned b = m; b; b &= b - 1) {
-            const int l = __builtin_ctz(b);
+#pragma GCC unroll 8
+        for (int l = 0; l < 8; ++l)
             rec[at[l]] = out[l];
-        }
         refill(a, r, fin, m, next);
     }
     return _mm256_movemask_ps(_mm256_castsi256_ps(a.active)) != 0;
@@ -149,6 +158,7 @@ ZQ_AVX2 void zq_row_fixed_avx2(const ZqRowInput &in, std::uint32_t *rec) {
     Row r;
     r.julia = julia;
     r.n = _mm256_set1_epi32(static_cast<int>(zq_row_length(in.comp_x)));
+    r.last = _mm256_sub_epi32(r.n, _mm256_set1_epi32(1));
     r.isx = _mm256_set1_epi32(in.isx);
     r.ixx = _mm256_set1_epi32(in.ixx);
     r.v0 = julia ? _mm256_set1_epi32(in.iy) : _mm256_setzero_si256();
@@ -167,7 +177,7 @@ ZQ_AVX2 void zq_row_fixed_avx2(const ZqRowInput &in, std::uint32_t *rec) {
     Lanes g[GROUPS] = {};
 #pragma GCC unroll 8
     for (Lanes &l : g)
-        refill(l, r, all, 0xFF, next);
+        refill(l, r, all, 0xFF, next, true);
     for (unsigned round = 1;; ++round) {
 #pragma GCC unroll 16
         for (int k = 0; k < BLOCK; k += 2) {
