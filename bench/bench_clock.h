@@ -7,10 +7,18 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
+#include <ctime>
 
 namespace bench_clock {
+
+// Processor time of the process in seconds: on a machine shared with other work, time while
+// another task holds the core does not count.
+inline double cpu_seconds() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 // Cycles per second: the fastest of a few timed chains of 2^20 · 32 dependent additions.
 inline double measure_hz() {
@@ -18,7 +26,7 @@ inline double measure_hz() {
     double best = 1e30;
     for (int t = 0; t < 5; ++t) {
         std::uint64_t x = 0, n = LOOPS;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = cpu_seconds();
         asm volatile(".p2align 5\n"
                      "1:\n\t"
                      ".rept 32\n\t"
@@ -29,27 +37,23 @@ inline double measure_hz() {
                      : "+r"(x), "+r"(n)
                      :
                      : "cc");
-        const double s =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        best = std::min(best, s);
+        best = std::min(best, cpu_seconds() - start);
     }
     return static_cast<double>(LOOPS * 32) / best;
 }
 
-// Times each iteration on its own and reports the fastest, so that other work on a shared
-// machine shows as spread, not as a slower figure: pixel-iterations per second ("Gpi/s"), the
-// clock measured around the runs ("GHz") and cycles per pixel-iteration ("cyc/pi").
+// Times each iteration on its own in processor time and reports the fastest, so that other
+// work on a shared machine shows as spread, not as a slower figure: pixel-iterations per second
+// ("Gpi/s"), the clock measured around the runs ("GHz") and cycles per pixel-iteration ("cyc/pi").
 class Best {
   public:
     explicit Best(double pixel_iterations) : work_(pixel_iterations), hz_(measure_hz()) {}
 
     template <class F> void run(benchmark::State &state, F &&body) {
         for (auto _ : state) {
-            const auto start = std::chrono::steady_clock::now();
+            const double start = cpu_seconds();
             body();
-            const double s =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            best_ = std::min(best_, s);
+            best_ = std::min(best_, cpu_seconds() - start);
         }
         hz_ = std::max(hz_, measure_hz());
         state.counters["Gpi/s"] = work_ / best_ * 1e-9;
