@@ -50,7 +50,9 @@ struct Row {
     __m256i n;      // the same in every lane
     __m256i last;   // the row's last pixel
     __m256i isx, ixx;
-    __m256i v0;    // start of IV: iy for Julia, 0 for Mandelbrot
+    __m256i v0;    // start of IV: iy (see c0)
+    __m256i c0;    // start of C: 1 for Julia; 2 for Mandelbrot, whose first test, at z = 0,
+                   // never escapes and whose first step gives z = (IX, iy) exactly
     __m256i ca;    // Julia: ia in every lane
     __m256i cv;    // constant added to IV: ib for Julia, iy for Mandelbrot
     __m256i limit; // max_count, at least 1: a pixel always gets one test
@@ -58,7 +60,6 @@ struct Row {
     __m256i color; // upper word of a record
     __m256i frac;  // 2^27 - 1
     __m256i bound; // 2^24: the escape bound 4.0 before the products' final shift by 5
-    __m256i one;
 };
 
 // Eight pixels. cnt is the pixel's C; alive is all ones until a test escaped, then cnt stays.
@@ -116,17 +117,18 @@ ZQ_AVX2_INLINE void refill(Lanes &a, const Row &r, __m256i fin, unsigned m, unsi
     else
         fin = _mm256_and_si256(fin, real);
     const __m256i x = _mm256_add_epi32(r.isx, _mm256_mullo_epi32(idx, r.ixx));
-    const __m256i u0 = r.julia ? x : _mm256_setzero_si256();
     a.idx = _mm256_blendv_epi8(a.idx, idx, fin);
-    a.u = _mm256_blendv_epi8(a.u, u0, fin);
+    a.u = _mm256_blendv_epi8(a.u, x, fin);
     a.v = _mm256_blendv_epi8(a.v, r.v0, fin);
     a.cu = _mm256_blendv_epi8(a.cu, r.julia ? r.ca : x, fin);
     a.cux = _mm256_shuffle_epi32(a.cu, EXCHANGE);
-    a.cnt = _mm256_blendv_epi8(a.cnt, r.one, fin);
+    a.cnt = _mm256_blendv_epi8(a.cnt, r.c0, fin);
     a.alive = _mm256_or_si256(a.alive, fin);
-    a.su = _mm256_blendv_epi8(a.su, u0, fin);
-    a.sv = _mm256_blendv_epi8(a.sv, r.v0, fin);
-    a.thr = _mm256_blendv_epi8(a.thr, r.one, fin);
+    if (r.looks) {
+        a.su = _mm256_blendv_epi8(a.su, x, fin);
+        a.sv = _mm256_blendv_epi8(a.sv, r.v0, fin);
+        a.thr = _mm256_blendv_epi8(a.thr, r.c0, fin);
+    }
     next += static_cast<unsigned>(__builtin_popcount(m));
 }
 
@@ -298,7 +300,8 @@ ZQ_AVX2 void zq_row_fixed_avx2(const ZqRowInput &in, std::uint32_t *rec) {
     r.last = _mm256_sub_epi32(r.n, _mm256_set1_epi32(1));
     r.isx = _mm256_set1_epi32(in.isx);
     r.ixx = _mm256_set1_epi32(in.ixx);
-    r.v0 = julia ? _mm256_set1_epi32(in.iy) : _mm256_setzero_si256();
+    r.v0 = _mm256_set1_epi32(in.iy);
+    r.c0 = _mm256_set1_epi32(julia ? 1 : 2);
     r.ca = _mm256_set1_epi32(in.ia);
     r.cv = _mm256_set1_epi32(julia ? in.ib : in.iy);
     r.limit = _mm256_set1_epi32(in.max_count ? in.max_count : 1);
@@ -306,7 +309,6 @@ ZQ_AVX2 void zq_row_fixed_avx2(const ZqRowInput &in, std::uint32_t *rec) {
     r.color = _mm256_set1_epi32(static_cast<int>(zq_record(0)));
     r.frac = _mm256_set1_epi32((1 << 27) - 1);
     r.bound = _mm256_set1_epi32(1 << 24);
-    r.one = _mm256_set1_epi32(1);
 
     if (in.max_count >= LONG_BLOCK_LIMIT)
         run_row<LONG_BLOCK>(r, rec);
