@@ -144,7 +144,7 @@ void BM_RenderView(benchmark::State &state) {
     job.ndp = ndp;
     job.threads = 1;
     const RenderSink discard = [](const std::uint8_t *, std::size_t) { return true; };
-    bench_clock::Best best(picture_tests(p, ndp));
+    bench_clock::Best best(picture_tests(p, ndp), bench_clock::Best::Clock::Elapsed);
     best.run(state, [&] { benchmark::DoNotOptimize(render_bmp(job, discard)); });
 }
 
