@@ -1,10 +1,13 @@
 # Thin wrapper around CMake: `make run` builds and starts Quazel, `make test` builds
-# and runs every test (plain build, then the sanitizer build), `make bench` the benchmarks.
+# and runs every test (plain build, then the sanitizer build), `make bench` the benchmarks,
+# `make format-check` checks the C++ sources against .clang-format without changing them.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: deps test-deps build run test test-plain test-asan bench clean
+.PHONY: deps test-deps build run test test-plain test-asan bench format-check clean
+
+CLANG_FORMAT ?= clang-format-14
 
 deps:
 	bash scripts/install-deps.sh
@@ -31,6 +34,9 @@ test: test-plain test-asan
 
 bench: build
 	$(BUILD)/quazel-bench --benchmark_counters_tabular=true
+
+format-check:
+	cmake -DCLANG_FORMAT=$(CLANG_FORMAT) -DROOT=. -P cmake/format_check.cmake
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

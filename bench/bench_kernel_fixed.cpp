@@ -1,5 +1,5 @@
 // Fixed-point path of the row kernel: the plain, scalar and AVX2 forms on views of different
-// kinds, in pixel-iterations (the definition's tests) per second.
+// kinds, in pixel-iterations (escape tests) per second.
 #include "kernel_views.h"
 
 namespace {

@@ -108,8 +108,8 @@ void thread_counts(benchmark::internal::Benchmark *b) {
         }
 }
 
-// The kernel's views as whole pictures on one thread, in pixel-iterations of the path's own
-// definition: the full set [-1.5, 0.5] x [-1, 1] at 4000 x 4000, limit 50, and the boundary
+// The kernel's views as whole pictures on one thread, in escape tests (pixel iterations) of the
+// path itself: the full set [-1.5, 0.5] x [-1, 1] at 4000 x 4000, limit 50, and the boundary
 // around -0.745 + 0.11i, width 0.02, limit 1000, at three sizes.
 const ZqParams ONE_THREAD_VIEWS[] = {
     {0.0, 0.0, -0.5, 0.0, 2.0, 50, 0, 4000, 4000},

@@ -1,5 +1,5 @@
 // Views and the row benchmark shared by the kernel benchmarks of both paths: every few rows
-// of a picture, timed per row set, counted in the definition's tests (pixel-iterations).
+// of a picture, timed per row set, counted in escape tests (one per pixel iteration).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -51,7 +51,7 @@ inline std::vector<ZqRowInput> view_rows(const View &v, std::uint16_t color_flag
     return rows;
 }
 
-// The definition's number of tests over the rows, from the reference form's raw counts
+// The number of escape tests over the rows, from the reference form's raw counts
 // (colour mode 0): a pixel's count, or max_count for 0.
 inline double view_tests(const View &v, RowFn reference) {
     std::vector<std::uint32_t> rec(static_cast<std::size_t>(v.width));

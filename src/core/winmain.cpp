@@ -86,8 +86,8 @@ int WINMAIN(HINSTANCE hInst, HINSTANCE hPrevInst, LPSTR, int nCmdShow) {
                         hInst, nullptr);
 
     palette_init();
-    Palettebak = static_cast<LOGPALETTE *>(farmalloc(1032));
-    Palettepal = static_cast<LOGPALETTE *>(farmalloc(1032));
+    Palettebak = static_cast<LOGPALETTE *>(farmalloc(LOGPALETTE256_BYTES));
+    Palettepal = static_cast<LOGPALETTE *>(farmalloc(LOGPALETTE256_BYTES));
     lpbits = static_cast<DWORD *>(farmalloc(ROW_BUFFER_BYTES));
     lpSysinfo = static_cast<char *>(farmalloc(SYSINFO_BYTES));
     lpSysinfo[0] = '\0';
@@ -109,10 +109,10 @@ int WINMAIN(HINSTANCE hInst, HINSTANCE hPrevInst, LPSTR, int nCmdShow) {
     detect_display();
     hpalette = CreatePalette(Palette);
 
-    LPbmi = static_cast<BITMAPINFO *>(farmalloc(1064));
+    LPbmi = static_cast<BITMAPINFO *>(farmalloc(BITMAPINFO_BYTES));
     dib_info_header(&LPbmi->bmiHeader, 1, 1, dib_bit_count(color_flag));
     palette_dib();
-    LPbmpheader = static_cast<BITMAPFILEHEADER *>(farmalloc(14));
+    LPbmpheader = static_cast<BITMAPFILEHEADER *>(farmalloc(BMP_FILE_HEADER_BYTES));
     dib_file_header(LPbmpheader, color_flag, dib_stride(1, dib_bit_count(color_flag)));
     LPbmpbuffer = static_cast<BYTE *>(farmalloc(FILE_BUFFER_BYTES));
     LPof = static_cast<BYTE *>(farmalloc(sizeof(OFSTRUCT)));

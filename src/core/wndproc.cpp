@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/zq11.h"
+#include "core/zq11id.h"
 
 namespace {
 
@@ -153,14 +154,14 @@ void on_button_up(HWND hWnd, LPARAM lParam) {
     drag_flag = 0;
     ptEnd.x = static_cast<std::int16_t>(LOWORD(lParam));
     ptEnd.y = static_cast<std::int16_t>(HIWORD(lParam));
-    // The offsets are added in 16 bits before the conversion, as the gesture defines it.
+    // Position and scroll offset are summed in 16 bits, wrapping, before the conversion.
     short col = static_cast<short>(ptBeg.x + nHPos);
     short row = static_cast<short>(ptBeg.y + nVPos);
     d_cx = (static_cast<double>(col) / comp_x - 0.5f) * w + cx;
     d_cy = (static_cast<double>(row) / comp_y - 0.5f) * h + cy;
     d_w = std::fabs(static_cast<double>(ptEnd.x - ptBeg.x) * w / comp_x);
     preset = 1;
-    SendMessage(hWnd, WM_COMMAND, 111, 0);
+    SendMessage(hWnd, WM_COMMAND, IDM_CONDITION, 0);
     preset = 0;
 }
 
@@ -179,20 +180,20 @@ void size_command(HWND hWnd) {
 
 LRESULT on_command(HWND hWnd, WPARAM id, LPARAM lParam) {
     switch (id) {
-    case 105: SendMessage(hWnd, WM_CLOSE, 0, 0); return 0;
-    case 111: DialogBox(hInstance, "ZQCONDITION", hWnd, lpfnConditionDlgProc); return 0;
-    case 121: size_command(hWnd); return 0;
-    case 123: DialogBox(hInstance, "ZQNDP", hWnd, lpfnNdpDlgProc); return 0;
-    case 192: DialogBox(hInstance, "ZQABOUT", hWnd, lpfnAboutDlgProc); return 0;
-    case 102:
-    case 103:
-    case 104:
-    case 122:
-    case 124: return 0;
-    case 901: WinHelp(hWnd, help_file, HELP_INDEX, 0); break;
-    case 905: WinHelp(hWnd, help_file, HELP_HELPONHELP, 0); break;
-    case 902: WinHelp(hWnd, help_file, HELP_CONTEXT, 1); break;
-    case 903: WinHelp(hWnd, help_file, HELP_CONTEXT, 2); break;
+    case IDM_EXIT: SendMessage(hWnd, WM_CLOSE, 0, 0); return 0;
+    case IDM_CONDITION: DialogBox(hInstance, "ZQCONDITION", hWnd, lpfnConditionDlgProc); return 0;
+    case IDM_SIZE: size_command(hWnd); return 0;
+    case IDM_NDP: DialogBox(hInstance, "ZQNDP", hWnd, lpfnNdpDlgProc); return 0;
+    case IDM_ABOUT: DialogBox(hInstance, "ZQABOUT", hWnd, lpfnAboutDlgProc); return 0;
+    case IDM_LOAD:
+    case IDM_SAVE:
+    case IDM_SAVEAS:
+    case IDM_CHANGEPALETTE:
+    case IDM_EDITPALETTE: return 0;
+    case IDM_HELPINDEX: WinHelp(hWnd, help_file, HELP_INDEX, 0); break;
+    case IDM_HELPONHELP: WinHelp(hWnd, help_file, HELP_HELPONHELP, 0); break;
+    case IDM_HELPFILE: WinHelp(hWnd, help_file, HELP_CONTEXT, 1); break;
+    case IDM_HELPOPERATION: WinHelp(hWnd, help_file, HELP_CONTEXT, 2); break;
     default: break;
     }
     return DefWindowProc(hWnd, WM_COMMAND, id, lParam);

@@ -10,7 +10,9 @@
 // Bytes of the file and information headers before the colour table.
 constexpr std::uint32_t DIB_HEADERS = 54;
 
-constexpr int dib_bit_count(int color_flag) { return color_flag == 16 ? 4 : 8; }
+constexpr int dib_bit_count(int color_flag) {
+    return color_flag == 16 ? 4 : 8;
+}
 
 // ((width · bit count + 31) div 32) · 4, unsigned 32-bit.
 constexpr std::uint32_t dib_stride(std::uint32_t width, std::uint32_t bit_count) {
@@ -26,8 +28,7 @@ constexpr std::uint32_t dib_total_size(int color_flag, std::uint32_t bit_size) {
 // File header: "BM", total size, reserved 0, bits offset.
 void dib_file_header(BITMAPFILEHEADER *fh, int color_flag, std::uint32_t bit_size);
 // Information header: size 40, the picture size, 1 plane, the bit count, everything else 0.
-void dib_info_header(BITMAPINFOHEADER *ih, std::int32_t width, std::int32_t height,
-                     int bit_count);
+void dib_info_header(BITMAPINFOHEADER *ih, std::int32_t width, std::int32_t height, int bit_count);
 // Colour table entries 0 .. count-1 from a palette's entries, as blue, green, red, 0.
 void dib_color_table(RGBQUAD *table, const PALETTEENTRY *entries, int count);
 

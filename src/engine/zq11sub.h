@@ -1,5 +1,5 @@
 // ZQ11SUB, the row kernel: one row of escape-time counts as pixel records.
-// Every function here is pure; DrawZQ() is the shell that feeds it the program-wide state.
+// Every function here is pure; the program's DrawZQ() feeds it from its own variables.
 #pragma once
 
 #include <cstdint>
@@ -19,12 +19,16 @@ struct ZqRowInput {
 
 // Upper word of every pixel record: record = 0x0100nnnn, a palette-index colour reference.
 constexpr std::uint32_t ZQ_COLOR = 0x0100u;
-constexpr std::uint32_t zq_record(std::uint32_t index) { return index | (ZQ_COLOR << 16); }
+constexpr std::uint32_t zq_record(std::uint32_t index) {
+    return index | (ZQ_COLOR << 16);
+}
 
 // Number of records a row writes: comp_x, or one for comp_x = 0.
-constexpr unsigned zq_row_length(std::uint16_t comp_x) { return comp_x ? comp_x : 1u; }
+constexpr unsigned zq_row_length(std::uint16_t comp_x) {
+    return comp_x ? comp_x : 1u;
+}
 
-// Reference forms: the definition, one pixel at a time, no shortcuts.
+// Reference forms: each pixel iterated alone by the plain recurrence, no shortcuts.
 void zq_row_fixed_plain(const ZqRowInput &in, std::uint32_t *rec);
 void zq_row_ndp_plain(const ZqRowInput &in, std::uint32_t *rec);
 
@@ -41,6 +45,3 @@ ZqFixedForm zq_fixed_form();
 
 // One row by the chosen path with the fastest form.
 void zq_row(const ZqRowInput &in, bool ndp, std::uint32_t *rec);
-
-// The row kernel's entry over the program-wide variables.
-void DrawZQ();

@@ -10,7 +10,7 @@ struct ZqX87Start {
     double u0;
 };
 
-// One pixel in flight. Each step is one test of the row kernel's definition: s = u*u + v*v,
+// One pixel in flight. Each step is one escape test of the row kernel: s = u*u + v*v,
 // escaped when s >= 4, else u <- (u*u - v*v) + cx, v <- (u*v + u*v) + cy, every operation
 // rounded to extended precision.
 struct ZqX87Lane {

@@ -25,16 +25,25 @@ using LPCSTR = const char *;
 #define NULL nullptr
 #endif
 
-constexpr WORD LOWORD(LPARAM l) { return static_cast<WORD>(static_cast<std::uintptr_t>(l) & 0xFFFF); }
+constexpr WORD LOWORD(LPARAM l) {
+    return static_cast<WORD>(static_cast<std::uintptr_t>(l) & 0xFFFF);
+}
 constexpr WORD HIWORD(LPARAM l) {
     return static_cast<WORD>((static_cast<std::uintptr_t>(l) >> 16) & 0xFFFF);
 }
 constexpr LPARAM MAKELONG(WORD lo, WORD hi) {
-    return static_cast<LPARAM>(static_cast<std::uint32_t>(lo) | (static_cast<std::uint32_t>(hi) << 16));
+    return static_cast<LPARAM>(static_cast<std::uint32_t>(lo) |
+                               (static_cast<std::uint32_t>(hi) << 16));
 }
-constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) { return MAKELONG(lo, hi); }
-constexpr BYTE LOBYTE(WORD w) { return static_cast<BYTE>(w & 0xFF); }
-constexpr BYTE HIBYTE(WORD w) { return static_cast<BYTE>(w >> 8); }
+constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) {
+    return MAKELONG(lo, hi);
+}
+constexpr BYTE LOBYTE(WORD w) {
+    return static_cast<BYTE>(w & 0xFF);
+}
+constexpr BYTE HIBYTE(WORD w) {
+    return static_cast<BYTE>(w >> 8);
+}
 
 // A 16-bit handle of one kind. 0 is the null handle; values come from the layer's handle
 // table, which refuses a stale or wrong-kind handle instead of dereferencing it.

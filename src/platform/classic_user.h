@@ -11,17 +11,16 @@ using FARPROC = void *;
 
 // Messages.
 constexpr UINT WM_NULL = 0x0000, WM_CREATE = 0x0001, WM_DESTROY = 0x0002, WM_MOVE = 0x0003,
-               WM_SIZE = 0x0005, WM_ACTIVATE = 0x0006, WM_SETFOCUS = 0x0007,
-               WM_KILLFOCUS = 0x0008, WM_ENABLE = 0x000A, WM_SETTEXT = 0x000C,
-               WM_GETTEXT = 0x000D, WM_PAINT = 0x000F, WM_CLOSE = 0x0010,
-               WM_QUERYENDSESSION = 0x0011, WM_QUIT = 0x0012, WM_ERASEBKGND = 0x0014,
-               WM_ENDSESSION = 0x0016, WM_SHOWWINDOW = 0x0018, WM_SETCURSOR = 0x0020,
-               WM_KEYDOWN = 0x0100, WM_KEYUP = 0x0101, WM_CHAR = 0x0102,
+               WM_SIZE = 0x0005, WM_ACTIVATE = 0x0006, WM_SETFOCUS = 0x0007, WM_KILLFOCUS = 0x0008,
+               WM_ENABLE = 0x000A, WM_SETTEXT = 0x000C, WM_GETTEXT = 0x000D, WM_PAINT = 0x000F,
+               WM_CLOSE = 0x0010, WM_QUERYENDSESSION = 0x0011, WM_QUIT = 0x0012,
+               WM_ERASEBKGND = 0x0014, WM_ENDSESSION = 0x0016, WM_SHOWWINDOW = 0x0018,
+               WM_SETCURSOR = 0x0020, WM_KEYDOWN = 0x0100, WM_KEYUP = 0x0101, WM_CHAR = 0x0102,
                WM_INITDIALOG = 0x0110, WM_COMMAND = 0x0111, WM_HSCROLL = 0x0114,
                WM_VSCROLL = 0x0115, WM_MOUSEMOVE = 0x0200, WM_LBUTTONDOWN = 0x0201,
                WM_LBUTTONUP = 0x0202, WM_LBUTTONDBLCLK = 0x0203, WM_RBUTTONDOWN = 0x0204,
-               WM_RBUTTONUP = 0x0205, WM_PALETTEISCHANGING = 0x0310,
-               WM_PALETTECHANGED = 0x0311, WM_QUERYNEWPALETTE = 0x030F, WM_USER = 0x0400;
+               WM_RBUTTONUP = 0x0205, WM_PALETTEISCHANGING = 0x0310, WM_PALETTECHANGED = 0x0311,
+               WM_QUERYNEWPALETTE = 0x030F, WM_USER = 0x0400;
 
 // WM_SIZE kinds.
 constexpr WPARAM SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2;
@@ -35,8 +34,7 @@ constexpr DWORD WS_OVERLAPPED = 0x00000000, WS_POPUP = 0x80000000, WS_CHILD = 0x
                 WS_MAXIMIZE = 0x01000000, WS_CAPTION = 0x00C00000, WS_BORDER = 0x00800000,
                 WS_DLGFRAME = 0x00400000, WS_VSCROLL = 0x00200000, WS_HSCROLL = 0x00100000,
                 WS_SYSMENU = 0x00080000, WS_THICKFRAME = 0x00040000, WS_GROUP = 0x00020000,
-                WS_TABSTOP = 0x00010000, WS_MINIMIZEBOX = 0x00020000,
-                WS_MAXIMIZEBOX = 0x00010000;
+                WS_TABSTOP = 0x00010000, WS_MINIMIZEBOX = 0x00020000, WS_MAXIMIZEBOX = 0x00010000;
 constexpr DWORD WS_OVERLAPPEDWINDOW =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 constexpr DWORD DS_MODALFRAME = 0x80, DS_SETFONT = 0x40;
@@ -50,9 +48,8 @@ constexpr DWORD BS_PUSHBUTTON = 0x00, BS_DEFPUSHBUTTON = 0x01, BS_CHECKBOX = 0x0
                 BS_GROUPBOX = 0x07;
 constexpr DWORD ES_LEFT = 0x00, ES_CENTER = 0x01, ES_RIGHT = 0x02, ES_AUTOHSCROLL = 0x80;
 constexpr DWORD SS_LEFT = 0x00, SS_CENTER = 0x01, SS_RIGHT = 0x02, SS_ICON = 0x03,
-                SS_BLACKRECT = 0x04, SS_GRAYRECT = 0x05, SS_WHITERECT = 0x06,
-                SS_BLACKFRAME = 0x07, SS_GRAYFRAME = 0x08, SS_WHITEFRAME = 0x09,
-                SS_SIMPLE = 0x0B, SS_NOPREFIX = 0x80;
+                SS_BLACKRECT = 0x04, SS_GRAYRECT = 0x05, SS_WHITERECT = 0x06, SS_BLACKFRAME = 0x07,
+                SS_GRAYFRAME = 0x08, SS_WHITEFRAME = 0x09, SS_SIMPLE = 0x0B, SS_NOPREFIX = 0x80;
 constexpr DWORD LBS_NOTIFY = 0x0001, LBS_SORT = 0x0002, LBS_STANDARD = 0x00A00003;
 constexpr DWORD SBS_HORZ = 0x0000, SBS_VERT = 0x0001;
 
@@ -61,13 +58,12 @@ constexpr WORD BN_CLICKED = 0, EN_CHANGE = 0x0300, LBN_SELCHANGE = 1, LBN_DBLCLK
 // Control messages.
 constexpr UINT EM_LIMITTEXT = WM_USER + 21;
 constexpr UINT LB_ADDSTRING = WM_USER + 1, LB_RESETCONTENT = WM_USER + 5,
-               LB_SETCURSEL = WM_USER + 7, LB_GETCURSEL = WM_USER + 9,
-               LB_GETTEXT = WM_USER + 10, LB_GETCOUNT = WM_USER + 12;
+               LB_SETCURSEL = WM_USER + 7, LB_GETCURSEL = WM_USER + 9, LB_GETTEXT = WM_USER + 10,
+               LB_GETCOUNT = WM_USER + 12;
 constexpr int LB_ERR = -1;
 
 // Dialog and message box results.
-constexpr int IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6,
-              IDNO = 7;
+constexpr int IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7;
 constexpr UINT MB_OK = 0x0000, MB_OKCANCEL = 0x0001, MB_ABORTRETRYIGNORE = 0x0002,
                MB_YESNOCANCEL = 0x0003, MB_YESNO = 0x0004, MB_RETRYCANCEL = 0x0005,
                MB_ICONHAND = 0x0010, MB_ICONQUESTION = 0x0020, MB_ICONEXCLAMATION = 0x0030,
@@ -106,8 +102,8 @@ constexpr UINT HELP_CONTEXT = 1, HELP_QUIT = 2, HELP_INDEX = 3, HELP_HELPONHELP 
 // Files by handle.
 using HFILE = int;
 constexpr HFILE HFILE_ERROR = -1;
-constexpr UINT OF_READ = 0x0000, OF_WRITE = 0x0001, OF_READWRITE = 0x0002,
-               OF_CREATE = 0x1000, OF_EXIST = 0x4000, OF_REOPEN = 0x8000;
+constexpr UINT OF_READ = 0x0000, OF_WRITE = 0x0001, OF_READWRITE = 0x0002, OF_CREATE = 0x1000,
+               OF_EXIST = 0x4000, OF_REOPEN = 0x8000;
 // The reopen record: the full path of the file found (136 bytes, as the program allocates).
 struct OFSTRUCT {
     BYTE cBytes;
@@ -157,8 +153,8 @@ struct CREATESTRUCT {
 
 // Windows and the queue.
 BOOL RegisterClass(const WNDCLASS *wc);
-HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, int width,
-                  int height, HWND parent, HMENU menu, HINSTANCE instance, void *param);
+HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, int width, int height,
+                  HWND parent, HMENU menu, HINSTANCE instance, void *param);
 BOOL ShowWindow(HWND hwnd, int cmd);
 void UpdateWindow(HWND hwnd);
 BOOL DestroyWindow(HWND hwnd);

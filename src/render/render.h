@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "files/zqfile.h"
+#include "codec/zqfile.h"
 #include "platform/classic_gdi.h"
 
 // Largest picture in either direction: a 16-bit signed size.

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/dib.h"
-#include "files/zqfile.h"
-#include "palette/lpfile.h"
-#include "platform/numtext.h"
+#include "codec/zqfile.h"
+#include "codec/lpfile.h"
+#include "codec/numtext.h"
 #include "render/render.h"
 #include "render/render_file.h"
 

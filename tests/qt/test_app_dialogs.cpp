@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "app_support.h"
-#include "platform/numtext.h"
+#include "codec/numtext.h"
 
 using namespace quazel_test;
 

@@ -14,4 +14,6 @@ inline HWND bare_window(int width, int height, std::uint32_t background = 0x8080
     return h;
 }
 
-inline void drop_window(HWND h) { plat::handle_release(h.v, plat::WindowRec::Kind); }
+inline void drop_window(HWND h) {
+    plat::handle_release(h.v, plat::WindowRec::Kind);
+}

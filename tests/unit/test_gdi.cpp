@@ -36,7 +36,9 @@ std::vector<std::uint8_t> make_dib(BITMAPINFO *info, int w, int h, int bits, F f
     return px;
 }
 
-std::uint32_t table_rgb(unsigned i) { return (i << 16) | ((255 - i) << 8) | 7; }
+std::uint32_t table_rgb(unsigned i) {
+    return (i << 16) | ((255 - i) << 8) | 7;
+}
 
 LOGPALETTE *make_palette(std::vector<std::uint8_t> &store, int n) {
     store.assign(4 + 4 * n, 0);
@@ -136,11 +138,14 @@ TEST(Bitmaps, DibViewsDecodeThroughTheColourTableAndStayViews) {
         Dib8 store;
         auto *info = reinterpret_cast<BITMAPINFO *>(&store);
         const int W = 7, H = 3;
-        auto idx = [bits](int x, int y) { return static_cast<unsigned>((x * 3 + y) % (1 << bits)); };
+        auto idx = [bits](int x, int y) {
+            return static_cast<unsigned>((x * 3 + y) % (1 << bits));
+        };
         std::vector<std::uint8_t> px = make_dib(info, W, H, bits, idx);
         HWND win = bare_window(20, 10);
         HDC dc = GetDC(win);
-        HBITMAP bmp = CreateDIBitmap(dc, &info->bmiHeader, CBM_INIT, px.data(), info, DIB_RGB_COLORS);
+        HBITMAP bmp =
+            CreateDIBitmap(dc, &info->bmiHeader, CBM_INIT, px.data(), info, DIB_RGB_COLORS);
         ASSERT_TRUE(bmp);
         HDC mem = CreateCompatibleDC(dc);
         SelectObject(mem, bmp);
@@ -181,8 +186,8 @@ TEST(Bitmaps, UndecodableDibsAreRefused) {
     for (const Case &c : cases) {
         info->bmiHeader = good;
         c.spoil(info->bmiHeader);
-        EXPECT_FALSE(CreateDIBitmap(HDC(), &info->bmiHeader, CBM_INIT, px.data(), info,
-                                    DIB_RGB_COLORS))
+        EXPECT_FALSE(
+            CreateDIBitmap(HDC(), &info->bmiHeader, CBM_INIT, px.data(), info, DIB_RGB_COLORS))
             << c.what;
     }
 }
@@ -199,7 +204,8 @@ TEST(Bitmaps, StretchTakesTheNearestSourcePixel) {
     SelectObject(mem, bmp);
     ASSERT_TRUE(StretchBlt(dc, 0, 0, 8, 8, mem, 0, 0, 4, 2, SRCCOPY)); // 2× wide, 4× high
     for (int j = 0; j < 8; ++j)
-        for (int i = 0; i < 8; ++i) EXPECT_EQ(client_pixel(win, i, j), table_rgb(idx(i / 2, j / 4)));
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(client_pixel(win, i, j), table_rgb(idx(i / 2, j / 4)));
     ASSERT_TRUE(StretchBlt(dc, 0, 0, 2, 1, mem, 0, 0, 4, 2, SRCCOPY)); // shrink: centres
     EXPECT_EQ(client_pixel(win, 0, 0), table_rgb(idx(1, 1)));
     EXPECT_EQ(client_pixel(win, 1, 0), table_rgb(idx(3, 1)));

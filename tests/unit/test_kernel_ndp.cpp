@@ -1,5 +1,5 @@
-// Coprocessor path of the row kernel: the definition's cases on both forms, and the fast form
-// against the plain one record for record.
+// Coprocessor path of the row kernel: escape, limit and colour cases on both forms, and the fast
+// form against the plain one record for record.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "palette/lpfile.h"
+#include "codec/lpfile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/numtext.h"
+#include "codec/numtext.h"
 
 #include <gtest/gtest.h>
 

@@ -19,8 +19,8 @@
 #include "engine/dib.h"
 #include "engine/view.h"
 #include "engine/zq11sub.h"
-#include "files/zqfile.h"
-#include "palette/lpfile.h"
+#include "codec/zqfile.h"
+#include "codec/lpfile.h"
 #include "render/render_cli.h"
 #include "render/render_file.h"
 

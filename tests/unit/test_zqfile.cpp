@@ -1,4 +1,4 @@
-#include "files/zqfile.h"
+#include "codec/zqfile.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/numtext.h"
+#include "codec/numtext.h"
 
 namespace {
 

@@ -18,9 +18,9 @@ class Pass : public ::testing::Test {
         hwnd = bare_window(400, 300);
         palette_init();
         set_colors(256);
-        LPbmi = static_cast<BITMAPINFO *>(farmalloc(1064));
-        std::memset(LPbmi, 0, 1064);
-        LPbmpheader = static_cast<BITMAPFILEHEADER *>(farmalloc(14));
+        LPbmi = static_cast<BITMAPINFO *>(farmalloc(BITMAPINFO_BYTES));
+        std::memset(LPbmi, 0, BITMAPINFO_BYTES);
+        LPbmpheader = static_cast<BITMAPFILEHEADER *>(farmalloc(BMP_FILE_HEADER_BYTES));
         dib_info_header(&LPbmi->bmiHeader, 1, 1, 8);
         dib_file_header(LPbmpheader, 256, 4);
         lpbits = static_cast<DWORD *>(farmalloc(ROW_BUFFER_BYTES));

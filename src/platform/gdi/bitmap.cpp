@@ -18,7 +18,8 @@ Surface *BitmapRec::writable() {
         Surface s;
         s.resize(w, h, 0);
         for (int yy = 0; yy < h; ++yy)
-            for (int xx = 0; xx < w; ++xx) s.row(yy)[xx] = pixel(xx, yy);
+            for (int xx = 0; xx < w; ++xx)
+                s.row(yy)[xx] = pixel(xx, yy);
         surf = std::move(s);
         bits = nullptr;
         own_bits.clear();
@@ -59,12 +60,9 @@ bool decodable(const BITMAPINFOHEADER &ih) {
 HBITMAP CreateDIBitmap(HDC, const BITMAPINFOHEADER *header, DWORD init, const void *bits,
                        const BITMAPINFO *info, UINT usage) {
     if (!header || header->biWidth <= 0 || header->biHeight <= 0) return HBITMAP();
-    if (!(init & CBM_INIT))
-        return CreateCompatibleBitmap(HDC(), header->biWidth, header->biHeight);
-    if (!bits || !info || usage != DIB_RGB_COLORS || !decodable(info->bmiHeader))
-        return HBITMAP();
-    return make_view(info->bmiHeader, info->bmiColors, static_cast<const std::uint8_t *>(bits),
-                     {});
+    if (!(init & CBM_INIT)) return CreateCompatibleBitmap(HDC(), header->biWidth, header->biHeight);
+    if (!bits || !info || usage != DIB_RGB_COLORS || !decodable(info->bmiHeader)) return HBITMAP();
+    return make_view(info->bmiHeader, info->bmiColors, static_cast<const std::uint8_t *>(bits), {});
 }
 
 HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {

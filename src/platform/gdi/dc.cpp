@@ -40,8 +40,8 @@ HGDIOBJ stock_object(int which) {
     case NULL_BRUSH: {
         static constexpr std::uint32_t colors[] = {0xFFFFFF, 0xC0C0C0, 0x808080,
                                                    0x404040, 0x000000, 0x000000};
-        h = handle_alloc(BrushRec::Kind, std::unique_ptr<Object>(stock_brush(
-                                             colors[which], which == NULL_BRUSH)));
+        h = handle_alloc(BrushRec::Kind,
+                         std::unique_ptr<Object>(stock_brush(colors[which], which == NULL_BRUSH)));
         break;
     }
     case DEFAULT_PALETTE: {
@@ -52,7 +52,8 @@ HGDIOBJ stock_object(int which) {
             {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},
             {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
         auto p = std::make_unique<PaletteRec>();
-        for (auto &e : c) p->entries.push_back(PALETTEENTRY{e[0], e[1], e[2], 0});
+        for (auto &e : c)
+            p->entries.push_back(PALETTEENTRY{e[0], e[1], e[2], 0});
         p->stock = true;
         h = handle_alloc(PaletteRec::Kind, std::move(p));
         break;
@@ -141,7 +142,9 @@ void EndPaint(HWND, const PAINTSTRUCT *paint) {
     if (dc && dc->type == DCRec::Type::Paint) handle_release(paint->hdc.v, DCRec::Kind);
 }
 
-HDC CreateCompatibleDC(HDC) { return new_dc(DCRec::Type::Memory, HWND()); }
+HDC CreateCompatibleDC(HDC) {
+    return new_dc(DCRec::Type::Memory, HWND());
+}
 
 BOOL DeleteDC(HDC hdc) {
     DCRec *dc = lookup<DCRec>(hdc);
@@ -185,7 +188,9 @@ BOOL DeleteObject(HGDIOBJ obj) {
     }
 }
 
-HGDIOBJ GetStockObject(int which) { return stock_object(which); }
+HGDIOBJ GetStockObject(int which) {
+    return stock_object(which);
+}
 
 int GetObject(HGDIOBJ obj, int size, void *out) {
     if (BitmapRec *b = lookup<BitmapRec>(HBITMAP(obj))) {
@@ -223,4 +228,6 @@ int GetMapMode(HDC hdc) {
     return dc ? dc->map_mode : 0;
 }
 
-BOOL DPtoLP(HDC hdc, POINT *, int count) { return lookup<DCRec>(hdc) && count >= 0; }
+BOOL DPtoLP(HDC hdc, POINT *, int count) {
+    return lookup<DCRec>(hdc) && count >= 0;
+}

@@ -1,27 +1,14 @@
 // System facts, far-heap blocks and the recorded fallbacks of boxes and beeps.
 #include <cstdlib>
-#include <deque>
-#include <map>
 
 #include "platform/gdi/objects.h"
-#include "platform/testapi.h"
+#include "platform/gdi/facts_state.h"
 
 namespace {
 
-struct TestState {
-    bool flags_set = false;
-    DWORD flags = 0;
-    std::map<int, int> caps;
-    unsigned long fail_from = 0;
-    std::deque<int> answers;
-    std::vector<quazel_test::BoxRecord> boxes;
-    int box_serial = 0;
-    int beeps = 0;
-};
-
-TestState &state() {
-    static TestState s;
-    return s;
+using plat::FactsTestState;
+FactsTestState &state() {
+    return plat::facts_test_state();
 }
 
 // The answer of a box's first button, as an unanswered test box gets.
@@ -39,6 +26,11 @@ int first_button(UINT style) {
 } // namespace
 
 namespace plat {
+FactsTestState &facts_test_state() {
+    static FactsTestState s;
+    return s;
+}
+
 Hooks &hooks() {
     static Hooks h;
     return h;
@@ -48,7 +40,7 @@ Hooks &hooks() {
 // see the same records whether or not real boxes are shown.
 int recorded_box_answer(HWND owner, LPCSTR text, LPCSTR caption, UINT style, bool *queued,
                         int *serial) {
-    TestState &s = state();
+    FactsTestState &s = state();
     *queued = !s.answers.empty();
     int answer = first_button(style);
     if (*queued) {
@@ -72,14 +64,14 @@ void count_beep() {
 } // namespace plat
 
 DWORD GetWinFlags() {
-    TestState &s = state();
+    FactsTestState &s = state();
     if (s.flags_set) return s.flags;
     // Every x86-64 processor has a floating-point unit.
     return WF_PMODE | WF_ENHANCED | WF_CPU486 | WF_80x87;
 }
 
 int GetDeviceCaps(HDC, int index) {
-    TestState &s = state();
+    FactsTestState &s = state();
     if (auto it = s.caps.find(index); it != s.caps.end()) return it->second;
     int sw = 1920, sh = 1080;
     if (plat::hooks().screen_size) plat::hooks().screen_size(&sw, &sh);
@@ -98,7 +90,7 @@ int GetDeviceCaps(HDC, int index) {
 }
 
 void *farmalloc(unsigned long bytes) {
-    TestState &s = state();
+    FactsTestState &s = state();
     if (s.fail_from && bytes >= s.fail_from) return nullptr;
     return std::malloc(bytes ? bytes : 1);
 }
@@ -117,39 +109,3 @@ void MessageBeep(UINT kind) {
     plat::count_beep();
     if (plat::hooks().beep) plat::hooks().beep(kind);
 }
-
-namespace quazel_test {
-
-void set_win_flags(DWORD flags) {
-    state().flags_set = true;
-    state().flags = flags;
-}
-void set_device_cap(int index, int value) {
-    state().caps[index] = value;
-}
-void reset_system_facts() {
-    state().flags_set = false;
-    state().caps.clear();
-}
-void fail_allocations_from(unsigned long bytes) {
-    state().fail_from = bytes;
-}
-void queue_box_answer(int answer) {
-    state().answers.push_back(answer);
-}
-std::vector<BoxRecord> take_boxes() {
-    std::vector<BoxRecord> out;
-    out.swap(state().boxes);
-    return out;
-}
-void clear_box_answers() {
-    state().answers.clear();
-}
-int beep_count() {
-    return state().beeps;
-}
-void reset_beeps() {
-    state().beeps = 0;
-}
-
-} // namespace quazel_test

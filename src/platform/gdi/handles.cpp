@@ -15,7 +15,8 @@ struct Table {
     std::vector<Slot> slots;
     std::deque<WORD> free_list;
     Table() : slots(0x10000) {
-        for (unsigned i = 1; i < slots.size(); ++i) free_list.push_back(static_cast<WORD>(i));
+        for (unsigned i = 1; i < slots.size(); ++i)
+            free_list.push_back(static_cast<WORD>(i));
     }
 };
 
@@ -41,7 +42,9 @@ Object *handle_lookup(WORD h, int kind) {
     return t.slots[h].obj.get();
 }
 
-int handle_kind_of(WORD h) { return h ? table().slots[h].kind : 0; }
+int handle_kind_of(WORD h) {
+    return h ? table().slots[h].kind : 0;
+}
 
 std::unique_ptr<Object> handle_release(WORD h, int kind) {
     Table &t = table();
@@ -52,7 +55,9 @@ std::unique_ptr<Object> handle_release(WORD h, int kind) {
     return obj;
 }
 
-int handle_capacity() { return static_cast<int>(table().slots.size()); }
+int handle_capacity() {
+    return static_cast<int>(table().slots.size());
+}
 
 Object *handle_slot(int index, int kind) {
     Slot &s = table().slots[static_cast<std::size_t>(index)];

@@ -22,8 +22,12 @@ std::unique_ptr<Object> handle_release(WORD h, int kind);
 // Live handles of one kind, oldest slot first.
 template <class F> void handle_each(int kind, F &&f);
 
-template <class T> T *lookup(WORD h) { return static_cast<T *>(handle_lookup(h, T::Kind)); }
-template <class T, int K> T *lookup(Handle16<K> h) { return lookup<T>(h.v); }
+template <class T> T *lookup(WORD h) {
+    return static_cast<T *>(handle_lookup(h, T::Kind));
+}
+template <class T, int K> T *lookup(Handle16<K> h) {
+    return lookup<T>(h.v);
+}
 
 // Internal: enumeration support.
 int handle_capacity();

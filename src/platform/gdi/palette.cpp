@@ -48,7 +48,9 @@ UINT RealizePalette(HDC hdc) {
 }
 
 // True-colour surfaces keep their colours: there is nothing to remap.
-int UpdateColors(HDC hdc) { return lookup<DCRec>(hdc) ? TRUE : FALSE; }
+int UpdateColors(HDC hdc) {
+    return lookup<DCRec>(hdc) ? TRUE : FALSE;
+}
 
 namespace plat {
 std::uint32_t dc_color(DCRec *dc, COLORREF c) {

@@ -66,7 +66,8 @@ BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
     if (rop != SRCCOPY || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return FALSE;
     // Nearest source pixel: the one under the centre of the destination pixel.
     auto map = [](int origin, int from, int to) {
-        return [=](int i) { return origin + static_cast<int>(((2LL * i + 1) * from) / (2LL * to)); };
+        return
+            [=](int i) { return origin + static_cast<int>(((2LL * i + 1) * from) / (2LL * to)); };
     };
     return copy_block(dst, x, y, w, h, src, map(sx, sw, w), map(sy, sh, h));
 }
@@ -94,9 +95,11 @@ BOOL FillRect(HDC hdc, const RECT *rect, HBRUSH brush) {
 BOOL InvertRect(HDC hdc, const RECT *rect) {
     Surface *s = dc_surface(lookup<DCRec>(hdc), true);
     if (!s || !rect) return FALSE;
-    Rect c = Rect{rect->left, rect->top, rect->right, rect->bottom}.intersect(Rect{0, 0, s->w, s->h});
+    Rect c =
+        Rect{rect->left, rect->top, rect->right, rect->bottom}.intersect(Rect{0, 0, s->w, s->h});
     for (int j = c.t; j < c.b; ++j)
-        for (int i = c.l; i < c.r; ++i) s->row(j)[i] ^= 0xFFFFFF;
+        for (int i = c.l; i < c.r; ++i)
+            s->row(j)[i] ^= 0xFFFFFF;
     s->mark(c);
     return TRUE;
 }

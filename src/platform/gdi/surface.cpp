@@ -37,7 +37,8 @@ void Surface::resize(int nw, int nh, std::uint32_t fill_color) {
 void Surface::fill(const Rect &r, std::uint32_t color) {
     Rect c = r.intersect(Rect{0, 0, w, h});
     if (c.empty()) return;
-    for (int yy = c.t; yy < c.b; ++yy) std::fill(row(yy) + c.l, row(yy) + c.r, color);
+    for (int yy = c.t; yy < c.b; ++yy)
+        std::fill(row(yy) + c.l, row(yy) + c.r, color);
     mark(c);
 }
 

@@ -6,8 +6,8 @@ using plat::WindowRec;
 BOOL GetClientRect(HWND hwnd, RECT *rect) {
     WindowRec *w = plat::lookup<WindowRec>(hwnd);
     if (!w || !rect) return FALSE;
-    *rect = RECT{0, 0, static_cast<std::int16_t>(w->client.w),
-                 static_cast<std::int16_t>(w->client.h)};
+    *rect =
+        RECT{0, 0, static_cast<std::int16_t>(w->client.w), static_cast<std::int16_t>(w->client.h)};
     return TRUE;
 }
 
@@ -27,8 +27,8 @@ void ValidateRect(HWND hwnd, const RECT *rect) {
     if (!w) return;
     // The region is kept as one rectangle, so only a rectangle covering it validates it.
     const plat::Rect &u = w->update;
-    if (rect && !(rect->left <= u.l && rect->top <= u.t && rect->right >= u.r &&
-                  rect->bottom >= u.b))
+    if (rect &&
+        !(rect->left <= u.l && rect->top <= u.t && rect->right >= u.r && rect->bottom >= u.b))
         return;
     w->update = plat::Rect{};
     w->erase = false;

@@ -16,6 +16,8 @@ struct Companion {
     virtual void flush(const Rect &changed) = 0;
 };
 
-inline Companion *companion(WindowRec *w) { return w ? static_cast<Companion *>(w->toolkit) : nullptr; }
+inline Companion *companion(WindowRec *w) {
+    return w ? static_cast<Companion *>(w->toolkit) : nullptr;
+}
 
 } // namespace plat::qt

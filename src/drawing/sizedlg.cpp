@@ -2,10 +2,11 @@
 #include <algorithm>
 
 #include "core/zq11.h"
+#include "core/zq11id.h"
 
 namespace {
 
-const int size_fields[4] = {194, 195, 196, 197};
+const int size_fields[4] = {IDC_DISPX, IDC_DISPY, IDC_COMPX, IDC_COMPY};
 
 // Reads the four fields; a size the picture cannot have is refused before any question,
 // with the focus on the field to correct.
@@ -28,7 +29,7 @@ bool ask(const char *question) {
 }
 
 void mark_mode(HWND hDlg) {
-    CheckRadioButton(hDlg, 601, 602, d_area_flag ? 602 : 601);
+    CheckRadioButton(hDlg, IDC_SAMESIZE, IDC_OWNSIZE, d_area_flag ? IDC_OWNSIZE : IDC_SAMESIZE);
 }
 
 void on_same_size(HWND hDlg) {
@@ -44,8 +45,8 @@ void on_same_size(HWND hDlg) {
     d_disp_x = d_comp_x;
     d_disp_y = d_comp_y;
     d_area_flag = 0;
-    SetDlgItemInt(hDlg, 194, static_cast<UINT>(d_disp_x), FALSE);
-    SetDlgItemInt(hDlg, 195, static_cast<UINT>(d_disp_y), FALSE);
+    SetDlgItemInt(hDlg, IDC_DISPX, static_cast<UINT>(d_disp_x), FALSE);
+    SetDlgItemInt(hDlg, IDC_DISPY, static_cast<UINT>(d_disp_y), FALSE);
 }
 
 void on_ok(HWND hDlg) {
@@ -75,20 +76,21 @@ BOOL SIZEDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
     static HWND hTitleFrame;
     switch (message) {
     case WM_INITDIALOG:
-        hTitleFrame = GetDlgItem(hDlg, 193);
+        hTitleFrame = GetDlgItem(hDlg, IDC_TITLEFRAME);
         size_change = 0;
         d_area_flag = area_flag;
-        CheckRadioButton(hDlg, 601, 602, area_flag == 0 ? 601 : 602);
-        SetDlgItemInt(hDlg, 194, static_cast<UINT>(disp_x), FALSE);
-        SetDlgItemInt(hDlg, 195, static_cast<UINT>(disp_y), FALSE);
-        SetDlgItemInt(hDlg, 196, static_cast<UINT>(comp_x), FALSE);
-        SetDlgItemInt(hDlg, 197, static_cast<UINT>(comp_y), FALSE);
+        CheckRadioButton(hDlg, IDC_SAMESIZE, IDC_OWNSIZE,
+                         area_flag == 0 ? IDC_SAMESIZE : IDC_OWNSIZE);
+        SetDlgItemInt(hDlg, IDC_DISPX, static_cast<UINT>(disp_x), FALSE);
+        SetDlgItemInt(hDlg, IDC_DISPY, static_cast<UINT>(disp_y), FALSE);
+        SetDlgItemInt(hDlg, IDC_COMPX, static_cast<UINT>(comp_x), FALSE);
+        SetDlgItemInt(hDlg, IDC_COMPY, static_cast<UINT>(comp_y), FALSE);
         return TRUE;
     case WM_PAINT: disp_title(hTitleFrame); return FALSE;
     case WM_COMMAND:
         switch (wParam) {
-        case 601: on_same_size(hDlg); return TRUE;
-        case 602: d_area_flag = 1; return TRUE;
+        case IDC_SAMESIZE: on_same_size(hDlg); return TRUE;
+        case IDC_OWNSIZE: d_area_flag = 1; return TRUE;
         case IDOK: on_ok(hDlg); return TRUE;
         case IDCANCEL: EndDialog(hDlg, 0); return TRUE;
         default: return FALSE;

@@ -1,10 +1,10 @@
-#include "files/zqfile.h"
+#include "codec/zqfile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "platform/numtext.h"
+#include "codec/numtext.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 
 #include "core/zq11.h"
 #include "engine/dib.h"
-#include "engine/fixed.h"
 #include "engine/view.h"
 #include "engine/zq11sub.h"
 
@@ -32,10 +31,11 @@ void zq_start() {
     sx = v.sx;
     h = v.h;
     xx = v.xx;
-    isx = to_fixed(sx);
-    ixx = to_fixed(xx);
-    ia = to_fixed(ca);
-    ib = to_fixed(cb);
+    ZqRowInput pass = zq_pass_input(v, ca, cb, zq_flag, comp_x, max_count, color_flag);
+    isx = pass.isx;
+    ixx = pass.ixx;
+    ia = pass.ia;
+    ib = pass.ib;
 
     complete = 0;
     cj = comp_y;
@@ -48,8 +48,6 @@ void zqmain() {
     SelectPalette(hdc, hpalette, FALSE);
     RealizePalette(hdc);
 
-    y = zq_row_y(h, comp_y, cj, cy);
-    iy = to_fixed(y);
     DrawZQ();
 
     for (ci = 0; ci < comp_x; ++ci)

@@ -2,7 +2,8 @@
 #include <cstring>
 
 #include "core/zq11.h"
-#include "platform/numtext.h"
+#include "core/zq11id.h"
+#include "codec/numtext.h"
 
 namespace {
 
@@ -30,18 +31,18 @@ void invert_zoom() {
 }
 
 void show_view(HWND hDlg) {
-    put_double(hDlg, 503, d_cx);
-    put_double(hDlg, 504, d_cy);
-    put_double(hDlg, 507, d_w);
+    put_double(hDlg, IDC_CX, d_cx);
+    put_double(hDlg, IDC_CY, d_cy);
+    put_double(hDlg, IDC_WIDTH, d_w);
 }
 
 void show_constant(HWND hDlg) {
     if (d_zq_flag == 0) {
-        SetDlgItemText(hDlg, 505, only_julia);
-        SetDlgItemText(hDlg, 506, only_julia);
+        SetDlgItemText(hDlg, IDC_CA, only_julia);
+        SetDlgItemText(hDlg, IDC_CB, only_julia);
     } else {
-        put_double(hDlg, 505, d_ca);
-        put_double(hDlg, 506, d_cb);
+        put_double(hDlg, IDC_CA, d_ca);
+        put_double(hDlg, IDC_CB, d_cb);
     }
 }
 
@@ -56,17 +57,18 @@ bool refuse_infinite(HWND hDlg, int id, const char *name, double v) {
 }
 
 void on_ok(HWND hDlg) {
-    double x = get_double(hDlg, 503), yy = get_double(hDlg, 504), width = get_double(hDlg, 507);
-    double a = d_zq_flag == 1 ? get_double(hDlg, 505) : 0;
-    double b = d_zq_flag == 1 ? get_double(hDlg, 506) : 0;
-    if (refuse_infinite(hDlg, 503, "X", x) || refuse_infinite(hDlg, 504, "Y", yy) ||
-        refuse_infinite(hDlg, 505, "A", a) || refuse_infinite(hDlg, 506, "B", b) ||
-        refuse_infinite(hDlg, 507, "W", width))
+    double x = get_double(hDlg, IDC_CX), yy = get_double(hDlg, IDC_CY),
+           width = get_double(hDlg, IDC_WIDTH);
+    double a = d_zq_flag == 1 ? get_double(hDlg, IDC_CA) : 0;
+    double b = d_zq_flag == 1 ? get_double(hDlg, IDC_CB) : 0;
+    if (refuse_infinite(hDlg, IDC_CX, "X", x) || refuse_infinite(hDlg, IDC_CY, "Y", yy) ||
+        refuse_infinite(hDlg, IDC_CA, "A", a) || refuse_infinite(hDlg, IDC_CB, "B", b) ||
+        refuse_infinite(hDlg, IDC_WIDTH, "W", width))
         return;
     cx = x;
     cy = yy;
     w = width;
-    max_count = static_cast<unsigned short>(GetDlgItemInt(hDlg, 508, nullptr, FALSE));
+    max_count = static_cast<unsigned short>(GetDlgItemInt(hDlg, IDC_MAXCOUNT, nullptr, FALSE));
     zq_flag = d_zq_flag;
     if (d_zq_flag == 1) {
         ca = a;
@@ -83,7 +85,7 @@ BOOL CONDITIONDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
     static HWND hTitleFrame;
     switch (message) {
     case WM_INITDIALOG:
-        hTitleFrame = GetDlgItem(hDlg, 193);
+        hTitleFrame = GetDlgItem(hDlg, IDC_TITLEFRAME);
         d_ca = ca;
         d_cb = cb;
         d_max_count = static_cast<short>(max_count);
@@ -99,15 +101,16 @@ BOOL CONDITIONDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
             ptEnd.y = static_cast<std::int16_t>(ptBeg.y + comp_y / 20);
         }
         show_view(hDlg);
-        SetDlgItemInt(hDlg, 508, static_cast<unsigned short>(d_max_count), FALSE);
-        CheckRadioButton(hDlg, 501, 502, d_zq_flag == 0 ? 501 : 502);
+        SetDlgItemInt(hDlg, IDC_MAXCOUNT, static_cast<unsigned short>(d_max_count), FALSE);
+        CheckRadioButton(hDlg, IDC_MANDELBROT, IDC_JULIA,
+                         d_zq_flag == 0 ? IDC_MANDELBROT : IDC_JULIA);
         show_constant(hDlg);
         if (preset == 1) invert_zoom();
         return TRUE;
     case WM_PAINT: disp_title(hTitleFrame); return FALSE;
     case WM_COMMAND:
         switch (wParam) {
-        case 501:
+        case IDC_MANDELBROT:
             if (d_zq_flag == 0) return TRUE;
             d_cx = d_ca;
             d_cy = d_cb;
@@ -116,9 +119,9 @@ BOOL CONDITIONDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
             d_zq_flag = 0;
             show_view(hDlg);
             show_constant(hDlg);
-            SetDlgItemInt(hDlg, 508, static_cast<unsigned short>(d_max_count), FALSE);
+            SetDlgItemInt(hDlg, IDC_MAXCOUNT, static_cast<unsigned short>(d_max_count), FALSE);
             return TRUE;
-        case 502:
+        case IDC_JULIA:
             if (d_zq_flag == 1) return TRUE;
             d_ca = d_cx;
             d_cb = d_cy;
@@ -135,7 +138,7 @@ BOOL CONDITIONDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
             d_zq_flag = 1;
             show_view(hDlg);
             show_constant(hDlg);
-            SetDlgItemInt(hDlg, 508, static_cast<unsigned short>(d_max_count), FALSE);
+            SetDlgItemInt(hDlg, IDC_MAXCOUNT, static_cast<unsigned short>(d_max_count), FALSE);
             return TRUE;
         case IDOK: on_ok(hDlg); return TRUE;
         case IDCANCEL:

@@ -9,7 +9,9 @@
 constexpr std::uint16_t LP_VERSION = 0x0300;
 constexpr std::size_t LP_HEADER = 4;
 
-constexpr std::size_t lp_file_size(int count) { return LP_HEADER + 4u * count; }
+constexpr std::size_t lp_file_size(int count) {
+    return LP_HEADER + 4u * count;
+}
 
 // The 4 header bytes then count entries: a 16-colour file is 68 bytes, a 256-colour 1028.
 // out must hold lp_file_size(count) bytes; returns that size.
@@ -17,9 +19,9 @@ std::size_t lp_encode(const PALETTEENTRY *entries, int count, std::uint8_t *out)
 
 enum class LpStatus {
     Ok,
-    Short,       // fewer bytes than the header or than the entries it declares
-    BadVersion,  // first two bytes not 00 03
-    BadCount,    // a count other than 16 or 256
+    Short,      // fewer bytes than the header or than the entries it declares
+    BadVersion, // first two bytes not 00 03
+    BadCount,   // a count other than 16 or 256
 };
 
 // Header only: version and entry count of the first 4 bytes.

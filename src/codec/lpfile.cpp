@@ -1,4 +1,4 @@
-#include "palette/lpfile.h"
+#include "codec/lpfile.h"
 
 std::size_t lp_encode(const PALETTEENTRY *entries, int count, std::uint8_t *out) {
     // Both header words little-endian: the version 0x0300 is the bytes 00 03.

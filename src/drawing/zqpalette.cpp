@@ -18,4 +18,6 @@ void palette_init() {
     Palette256 = new_palette(256, dib_default_palette256);
 }
 
-void palette_dib() { dib_color_table(LPbmi->bmiColors, Palette->palPalEntry, color_flag); }
+void palette_dib() {
+    dib_color_table(LPbmi->bmiColors, Palette->palPalEntry, color_flag);
+}
