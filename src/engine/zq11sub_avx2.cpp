@@ -64,7 +64,8 @@ struct Row {
 
 // Eight pixels. cnt is the pixel's C; alive is all ones until a test escaped, then cnt stays.
 // (su, sv) is the state saved for cycle detection, taken again once cnt passes thr. cu is the
-// constant added to IU, cux the same in exchanged lane order (see upper).
+// constant added to IU, cux the same in exchanged lane order (see upper). idx is the lane's
+// pixel; active is all ones while that pixel is not done.
 struct Lanes {
     __m256i u, v, cu, cux, cnt, alive;
     __m256i su, sv, thr;
@@ -104,8 +105,8 @@ template <bool EXCHANGED_AFTER> ZQ_AVX2_INLINE void step(Lanes &a, const Row &r)
 
 // Lanes in fin take the row's next pixels in lane order. A lane left without one keeps the
 // pixel it finished and falls idle; at the start, when the row has fewer pixels than lanes,
-// the lanes past its end shadow its last pixel. An idle lane keeps writing its pixel's final
-// record, so records can be written without a branch per lane (see finish).
+// the lanes past its end shadow its last pixel. An idle lane keeps its count, its alive mask
+// and so its pixel's final record, which lets finish write records without a branch per lane.
 ZQ_AVX2_INLINE void refill(Lanes &a, const Row &r, __m256i fin, unsigned m, unsigned &next,
                            bool start = false) {
     const __m256i rank = _mm256_load_si256(reinterpret_cast<const __m256i *>(RANK[m].data()));
@@ -134,8 +135,9 @@ ZQ_AVX2_INLINE void refill(Lanes &a, const Row &r, __m256i fin, unsigned m, unsi
 
 // Writes the records of the lanes that are done and gives them new pixels. A lane is done when it
 // escaped, ran past the limit, or (when cycles are looked at) came back to its saved state: only a
-// lane that never escaped gets that far, so a repeat means it never will. Returns how many lanes
-// are still working.
+// lane that never escaped gets that far, so a repeat means it never will. Once one lane is done,
+// every lane of the group writes its record: one still at work writes a value that its last
+// store replaces, an idle one its final record again. Returns how many lanes are still working.
 ZQ_AVX2_INLINE int finish(Lanes &a, const Row &r, bool cycles, unsigned &next, std::uint32_t *rec) {
     const __m256i over = _mm256_cmpgt_epi32(a.cnt, r.limit);
     __m256i stop = over;
