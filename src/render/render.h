@@ -18,6 +18,9 @@ struct RenderJob {
     PALETTEENTRY palette[256]{}; // the first color_flag entries form the colour table
     bool ndp = true;             // extended-float path, else fixed point
     unsigned threads = 1;        // worker threads computing rows
+    // Rows by another arithmetic path: the records of row cj (comp_y .. 1), called from the
+    // workers at once. Empty: the kernel's path that ndp chooses.
+    std::function<void(int cj, std::uint32_t *rec)> rows;
 };
 
 // Takes the next bytes of the file; false stops the rendering.

@@ -59,8 +59,12 @@ class RowRing {
             if (stop_.load(std::memory_order_acquire)) return;
 
             const int cj = job_.params.comp_y - static_cast<int>(k);
-            zq_set_row(in, view_.h, job_.params.comp_y, cj, job_.params.cy);
-            zq_row(in, job_.ndp, rec);
+            if (job_.rows) {
+                job_.rows(cj, rec);
+            } else {
+                zq_set_row(in, view_.h, job_.params.comp_y, cj, job_.params.cy);
+                zq_row(in, job_.ndp, rec);
+            }
             std::uint8_t *row = slot(k % slots_);
             const std::size_t n = dib_pack_row(rec, pass_.comp_x, bit_count, row);
             std::memset(row + n, 0, stride_ - n);

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -14,7 +16,11 @@
 #include "codec/zqfile.h"
 #include "codec/lpfile.h"
 #include "codec/numtext.h"
+#include "deep/deep_decimal.h"
+#include "deep/deep_zqd.h"
+#include "platform/file/path_resolve.h"
 #include "render/render.h"
+#include "render/render_deep.h"
 #include "render/render_file.h"
 
 namespace {
@@ -25,13 +31,18 @@ const char USAGE[] =
     "                     [--limit N] --size WxH OUT.bmp\n"
     "  --colors 16|256      colour mode (default 256)\n"
     "  --palette FILE.lp    colours from a palette file (its count sets the mode)\n"
-    "  --fixed | --ndp      arithmetic path (default --ndp)\n"
+    "  --fixed | --ndp | --deep  arithmetic path (default --ndp); --deep reads the centre,\n"
+    "                       width and constant as exact decimals of any length\n"
     "  --size WxH           computation size, 1 to 32767 each (overrides DRAWING.zq)\n"
     "  --threads N          worker threads (default: all cores)\n"
     "  --write-zq FILE.zq   also write the parameter file, as Save does\n"
+    "  --write-zqd FILE.zqd also write the drawing as a location file, numbers in full\n"
+    "  --frames N --zoom F  a zoom movie: N frames OUT-0001.bmp … at widths W·F^k\n"
     "  --quiet              no progress bar (one is shown on a terminal)\n"
-    "A single file name ending in .bmp is the output, any other the drawing. Options given\n"
-    "with a drawing override its values; OUT defaults to the drawing's name with .bmp.\n"
+    "  -h, --help           this text, whatever else is given\n"
+    "A single file name ending in .bmp is the output, any other the drawing (.zq, or .zqd\n"
+    "for a location file). Options given with a drawing override its values; OUT defaults\n"
+    "to the drawing's name with .bmp.\n"
     "Without a drawing the view defaults to Mandelbrot, centre -0.75,0, width 4, limit 50.\n";
 
 constexpr long MAX_THREADS = 1024;
@@ -40,22 +51,36 @@ const char *const RECORD_KEYS[ZQ_RECORDS] = {"ca",        "cb",      "cx",     "
 
 struct Options {
     const char *drawing = nullptr, *out = nullptr, *palette = nullptr, *write_zq = nullptr;
+    const char *write_zqd = nullptr;
+    // The numbers' texts, for the deep path
+    std::optional<std::string> re_text, im_text, width_text, a_text, b_text, zoom;
+    long frames = 0;
+    bool deep = false;
     std::optional<int> zq_flag;
     double ca = 0, cb = 0; // with zq_flag 1
     std::optional<double> cx, cy, width;
     std::optional<long> limit, size_x, size_y;
     long colors = 0; // 0: not given
     long threads = 0;
-    bool ndp = true, quiet = false, help = false;
+    bool ndp = true, quiet = false;
 };
+
+// The scanners skip white space before a number; the same after it is dropped here.
+std::size_t without_trailing_space(const char *s, std::size_t n) {
+    while (n > 0 && scan_space(s + n - 1, 1) == 1)
+        --n;
+    return n;
+}
 
 // The scanners take the longest number at the front; an argument must be that number whole.
 bool whole_decimal(const char *s, std::size_t n, double *v) {
+    n = without_trailing_space(s, n);
     return n > 0 && scan_decimal(s, n, v) == n && std::isfinite(*v);
 }
 
 bool whole_integer(const char *s, std::size_t n, long lo, long hi, long *v) {
     long x;
+    n = without_trailing_space(s, n);
     if (n == 0 || scan_integer(s, n, &x) != n || x < lo || x > hi) return false;
     *v = x;
     return true;
@@ -71,6 +96,27 @@ bool size_pair(const char *s, long *x, long *y) {
     const char *sep = std::strpbrk(s, "xX");
     return sep && whole_integer(s, sep - s, 1, RENDER_MAX_SIZE, x) &&
            whole_integer(sep + 1, std::strlen(sep + 1), 1, RENDER_MAX_SIZE, y);
+}
+
+// A number's text without the white space the scanners allow around it.
+std::string number_text(const char *s, std::size_t n) {
+    const char *const space = " \t\n\v\f\r";
+    std::string t(s, n);
+    const std::size_t b = t.find_first_not_of(space);
+    return b == std::string::npos ? "" : t.substr(b, t.find_last_not_of(space) - b + 1);
+}
+
+// The texts before and after the first comma.
+void text_pair(const char *s, std::optional<std::string> &a, std::optional<std::string> &b) {
+    const char *comma = std::strchr(s, ',');
+    a = number_text(s, static_cast<std::size_t>(comma - s));
+    b = number_text(comma + 1, std::strlen(comma + 1));
+}
+
+bool ends_with_zqd(const char *s) {
+    std::size_t n = std::strlen(s);
+    return n >= 4 && s[n - 4] == '.' && (s[n - 3] | 0x20) == 'z' && (s[n - 2] | 0x20) == 'q' &&
+           (s[n - 1] | 0x20) == 'd';
 }
 
 bool ends_with_bmp(const char *s) {
@@ -91,10 +137,20 @@ std::string render_default_out(const std::string &drawing) {
 
 namespace {
 
+// A request for help wins over anything else on the line, before the "--" that ends options.
+bool help_asked(int argc, const char *const *argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") return false;
+        if (arg == "-h" || arg == "--help") return true;
+    }
+    return false;
+}
+
 // Fills o from argv, or returns a message saying what is wrong.
 std::optional<std::string> parse(int argc, const char *const *argv, Options &o) {
     std::vector<const char *> files;
-    bool options_done = false;
+    bool options_done = false, mandelbrot = false, julia = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (options_done || arg.size() < 2 || arg[0] != '-') {
@@ -105,29 +161,28 @@ std::optional<std::string> parse(int argc, const char *const *argv, Options &o) 
             options_done = true;
             continue;
         }
-        if (arg == "-h" || arg == "--help") {
-            o.help = true;
-            return std::nullopt;
-        }
         // --name=value or --name value
         std::size_t eq = arg.find('=');
         bool has_inline = eq != std::string::npos;
         std::string name = arg.substr(0, eq);
-        if (name == "--fixed" || name == "--ndp" || name == "--quiet" || name == "--mandelbrot") {
+        if (name == "--fixed" || name == "--ndp" || name == "--deep" || name == "--quiet" ||
+            name == "--mandelbrot") {
             if (has_inline) return name + " takes no value";
-            if (name == "--fixed")
-                o.ndp = false;
-            else if (name == "--ndp")
-                o.ndp = true;
-            else if (name == "--quiet")
+            if (name == "--fixed" || name == "--ndp") {
+                o.ndp = name == "--ndp";
+                o.deep = false;
+            } else if (name == "--deep") {
+                o.deep = true;
+            } else if (name == "--quiet") {
                 o.quiet = true;
-            else
-                o.zq_flag = 0;
+            } else {
+                mandelbrot = true;
+            }
             continue;
         }
-        static const char *const with_value[] = {"--colors",  "--palette",  "--size",
-                                                 "--threads", "--write-zq", "--julia",
-                                                 "--center",  "--width",    "--limit"};
+        static const char *const with_value[] = {
+            "--colors", "--palette", "--size",  "--threads",   "--write-zq", "--julia",
+            "--center", "--width",   "--limit", "--write-zqd", "--frames",   "--zoom"};
         bool known = false;
         for (const char *v : with_value)
             known = known || name == v;
@@ -145,6 +200,14 @@ std::optional<std::string> parse(int argc, const char *const *argv, Options &o) 
             o.palette = value;
         } else if (name == "--write-zq") {
             o.write_zq = value;
+        } else if (name == "--write-zqd") {
+            o.write_zqd = value;
+        } else if (name == "--frames") {
+            if (!whole_integer(value, len, 1, RENDER_MAX_FRAMES, &n))
+                return "--frames must be a whole number from 1 to 99999";
+            o.frames = n;
+        } else if (name == "--zoom") {
+            o.zoom = value;
         } else if (name == "--size") {
             if (!size_pair(value, &n, &m))
                 return "--size must be WxH with each size from 1 to 32767";
@@ -156,22 +219,27 @@ std::optional<std::string> parse(int argc, const char *const *argv, Options &o) 
             o.threads = n;
         } else if (name == "--julia") {
             if (!decimal_pair(value, &a, &b)) return "--julia must be A,B with finite numbers";
-            o.zq_flag = 1;
+            julia = true;
             o.ca = a;
             o.cb = b;
+            text_pair(value, o.a_text, o.b_text);
         } else if (name == "--center") {
             if (!decimal_pair(value, &a, &b)) return "--center must be X,Y with finite numbers";
             o.cx = a;
             o.cy = b;
+            text_pair(value, o.re_text, o.im_text);
         } else if (name == "--width") {
             if (!whole_decimal(value, len, &a)) return "--width must be a finite number";
             o.width = a;
+            o.width_text = number_text(value, len);
         } else if (name == "--limit") {
             if (!whole_integer(value, len, 0, 65535, &n))
                 return "--limit must be a whole number from 0 to 65535";
             o.limit = n;
         }
     }
+    if (mandelbrot && julia) return std::string("--mandelbrot and --julia contradict each other");
+    if (mandelbrot || julia) o.zq_flag = julia ? 1 : 0;
     if (files.size() > 2) return std::string("too many file names");
     if (files.size() == 2) {
         o.drawing = files[0];
@@ -181,12 +249,24 @@ std::optional<std::string> parse(int argc, const char *const *argv, Options &o) 
     }
     if (!o.drawing && !o.out) return std::string("no drawing and no output file named");
     if (!o.drawing && !o.size_x) return std::string("--size is required without a DRAWING.zq");
+    if (o.frames && !o.zoom) return std::string("--frames needs --zoom");
+    if (o.zoom && !o.frames) return std::string("--zoom needs --frames");
     return std::nullopt;
 }
 
-// Reads at most max bytes of a file.
+// Reads at most max bytes of a regular file. The type is checked before the open, since
+// merely opening a device can act on it and a FIFO would wait for a writer.
 bool read_file(const char *name, std::size_t max, std::vector<std::uint8_t> &data,
                std::string &error) {
+    struct stat st;
+    if (stat(name, &st) != 0) {
+        error = std::string("cannot open file ") + name + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = std::string("cannot open file ") + name + ": not a regular file";
+        return false;
+    }
     std::FILE *f = std::fopen(name, "rb");
     if (!f) {
         error = std::string("cannot open file ") + name + ": " + std::strerror(errno);
@@ -205,7 +285,8 @@ bool read_file(const char *name, std::size_t max, std::vector<std::uint8_t> &dat
     return true;
 }
 
-// Every record must be there and readable: a batch run has no earlier values to keep.
+// Every record must be there and readable: a batch run has no earlier values to keep. The
+// values are checked once the options have overridden them.
 bool read_drawing(const char *name, ZqParams &p, std::string &error) {
     std::vector<std::uint8_t> data;
     if (!read_file(name, ZQ_FILE_SIZE, data, error)) return false;
@@ -222,10 +303,31 @@ bool read_drawing(const char *name, ZqParams &p, std::string &error) {
             return false;
         }
     }
-    if (const char *bad = zq_check_params(p, RENDER_MAX_SIZE)) {
-        error = std::string(name) + ": unusable drawing: " + bad;
+    return true;
+}
+
+// A location file: its numbers exact for the deep path, rounded for the others.
+bool read_location(const char *name, ZqParams &p, DeepSpec &spec, int &colors, std::string &error) {
+    std::vector<std::uint8_t> data;
+    if (!read_file(name, ZQD_MAX_BYTES + 1, data, error)) return false;
+    if (data.size() > ZQD_MAX_BYTES) {
+        error = std::string(name) + ": not a location file (larger than 1 MiB)";
         return false;
     }
+    const std::string why =
+        zqd_parse(std::string(data.begin(), data.end()), RENDER_MAX_SIZE, spec, colors);
+    if (!why.empty()) {
+        error = std::string(name) + ": " + why;
+        return false;
+    }
+    const std::string *texts[] = {&spec.a, &spec.b, &spec.re, &spec.im, &spec.width};
+    double *values[] = {&p.ca, &p.cb, &p.cx, &p.cy, &p.w};
+    for (int k = 0; k < 5; ++k)
+        scan_decimal(texts[k]->c_str(), texts[k]->size(), values[k]);
+    p.max_count = static_cast<std::int16_t>(spec.max_count);
+    p.zq_flag = static_cast<std::int16_t>(spec.zq_flag);
+    p.comp_x = static_cast<std::int16_t>(spec.comp_x);
+    p.comp_y = static_cast<std::int16_t>(spec.comp_y);
     return true;
 }
 
@@ -243,29 +345,6 @@ bool read_palette(const char *name, PALETTEENTRY *entries, int *count, std::stri
     return false;
 }
 
-// A bar that redraws itself on one terminal line when the shown figure changes.
-class ProgressBar {
-  public:
-    explicit ProgressBar(std::FILE *f) : f_(f) {}
-    void operator()(unsigned done, unsigned total) {
-        constexpr int WIDTH = 40;
-        int percent = static_cast<int>(100ull * done / total);
-        if (percent == shown_) return;
-        shown_ = percent;
-        int filled = percent * WIDTH / 100;
-        std::fprintf(f_, "\r[%.*s%*s] %3d%%", filled, "########################################",
-                     WIDTH - filled, "", percent);
-        std::fflush(f_);
-    }
-    ~ProgressBar() {
-        if (shown_ >= 0) std::fputc('\n', f_);
-    }
-
-  private:
-    std::FILE *f_;
-    int shown_ = -1;
-};
-
 int usage_error(std::FILE *err, const std::string &message) {
     std::fprintf(err, "quazel-render: %s\n%s", message.c_str(), USAGE);
     return RENDER_USAGE_ERROR;
@@ -276,10 +355,68 @@ int file_error(std::FILE *err, const std::string &message) {
     return RENDER_FILE_ERROR;
 }
 
-bool write_file(const std::string &name, const std::uint8_t *data, std::size_t size,
-                std::string &error) {
-    SafeFile f;
-    bool ok = f.open(name) && f.write(data, size) && f.commit();
+// What makes two names one file: device and inode when it exists, else the path it would
+// be created at (links resolved). Unknown when neither can be found; the open reports why.
+struct FileIdentity {
+    bool known = false, exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::string path;
+    bool operator==(const FileIdentity &o) const {
+        return known && o.known && exists == o.exists &&
+               (exists ? dev == o.dev && ino == o.ino : path == o.path);
+    }
+};
+
+FileIdentity identity_of(const std::string &name) {
+    FileIdentity id;
+    struct stat st;
+    int error = 0;
+    if (stat(name.c_str(), &st) == 0) {
+        id.known = id.exists = true;
+        id.dev = st.st_dev;
+        id.ino = st.st_ino;
+    } else if (const std::optional<std::filesystem::path> p = resolve_links(name, &error)) {
+        id.known = true;
+        id.path = p->native();
+    }
+    return id;
+}
+
+struct NamedFile {
+    std::string role, name;
+    FileIdentity id;
+};
+
+// An output must be neither an input nor another output: writing it would destroy what is
+// still to be read, or one output would replace another. The frames of a movie have names
+// of their own and so differ from one another.
+std::optional<std::string> same_file_conflict(const Options &o, const std::string &out) {
+    std::vector<NamedFile> inputs, outputs;
+    if (o.drawing) inputs.push_back({"the drawing", o.drawing, identity_of(o.drawing)});
+    if (o.palette) inputs.push_back({"the palette file", o.palette, identity_of(o.palette)});
+    if (o.write_zq) outputs.push_back({"the --write-zq file", o.write_zq, identity_of(o.write_zq)});
+    if (o.write_zqd)
+        outputs.push_back({"the --write-zqd file", o.write_zqd, identity_of(o.write_zqd)});
+    const std::size_t files = outputs.size();
+    for (long k = 1; k <= std::max(o.frames, 1L); ++k) {
+        const std::string name = o.frames ? render_frame_name(out, k, o.frames) : out;
+        outputs.push_back({"the output", name, identity_of(name)});
+    }
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const NamedFile &w = outputs[i];
+        for (const NamedFile &r : inputs)
+            if (w.id == r.id) return w.role + " " + w.name + " is " + r.role + " " + r.name;
+        for (std::size_t j = 0; j < std::min(i, files); ++j)
+            if (w.id == outputs[j].id)
+                return w.role + " " + w.name + " and " + outputs[j].role + " " + outputs[j].name +
+                       " are the same file";
+    }
+    return std::nullopt;
+}
+
+bool write_out(SafeFile &f, const void *data, std::size_t size, std::string &error) {
+    const bool ok = f.write(data, size) && f.commit();
     if (!ok) error = f.error();
     return ok;
 }
@@ -287,27 +424,65 @@ bool write_file(const std::string &name, const std::uint8_t *data, std::size_t s
 int run(const Options &o, std::FILE *err) {
     RenderJob job;
     ZqParams &p = job.params;
+    RenderRun r;
+    DeepSpec &spec = r.spec;
+    int drawing_colors = 0; // a location file's colour mode
     std::string error;
-    if (o.drawing) {
-        if (!read_drawing(o.drawing, p, error)) return file_error(err, error);
+    r.out = o.out ? std::string(o.out) : render_default_out(o.drawing);
+    if (std::optional<std::string> conflict = same_file_conflict(o, r.out))
+        return usage_error(err, *conflict + "; refusing to overwrite it");
+    if (o.drawing && ends_with_zqd(o.drawing)) {
+        if (!read_location(o.drawing, p, spec, drawing_colors, error))
+            return file_error(err, error);
     } else {
-        p = ZqParams{0.0, 0.0, -0.75, 0.0, 4.0, 50, 0, 0, 0};
+        if (o.drawing) {
+            if (!read_drawing(o.drawing, p, error)) return file_error(err, error);
+        } else {
+            p = ZqParams{0.0, 0.0, -0.75, 0.0, 4.0, 50, 0, 0, 0};
+        }
+        // A parameter file's doubles at their own precision: every double is a decimal.
+        spec.re = deep_exact_decimal(p.cx);
+        spec.im = deep_exact_decimal(p.cy);
+        spec.width = deep_exact_decimal(p.w);
+        spec.a = deep_exact_decimal(p.ca);
+        spec.b = deep_exact_decimal(p.cb);
     }
     if (o.zq_flag) {
         p.zq_flag = static_cast<std::int16_t>(*o.zq_flag);
         if (*o.zq_flag == 1) {
             p.ca = o.ca;
             p.cb = o.cb;
+            spec.a = *o.a_text;
+            spec.b = *o.b_text;
         }
     }
-    if (o.cx) p.cx = *o.cx;
-    if (o.cy) p.cy = *o.cy;
-    if (o.width) p.w = *o.width;
+    if (o.cx) {
+        p.cx = *o.cx;
+        p.cy = *o.cy;
+        spec.re = *o.re_text;
+        spec.im = *o.im_text;
+    }
+    if (o.width) {
+        p.w = *o.width;
+        spec.width = *o.width_text;
+    }
     if (o.limit) p.max_count = static_cast<std::int16_t>(static_cast<std::uint16_t>(*o.limit));
     if (o.size_x) {
         p.comp_x = static_cast<std::int16_t>(*o.size_x);
         p.comp_y = static_cast<std::int16_t>(*o.size_y);
     }
+    if (o.drawing) {
+        if (const char *bad = zq_check_params(p, RENDER_MAX_SIZE))
+            return file_error(err, std::string(o.drawing) + ": unusable drawing: " + bad);
+    }
+    spec.zq_flag = p.zq_flag == 1 ? 1 : 0;
+    spec.max_count = static_cast<std::uint16_t>(p.max_count);
+    spec.comp_x = p.comp_x;
+    spec.comp_y = p.comp_y;
+    r.deep = o.deep;
+    r.frames = o.frames;
+    if (o.zoom) r.zoom = *o.zoom;
+    if (const char *bad = render_run_check(r)) return usage_error(err, bad);
 
     if (o.palette) {
         int count = 0;
@@ -318,7 +493,9 @@ int run(const Options &o, std::FILE *err) {
                                         " colours");
         job.color_flag = count;
     } else {
-        job.color_flag = o.colors ? static_cast<int>(o.colors) : 256;
+        job.color_flag = o.colors         ? static_cast<int>(o.colors)
+                         : drawing_colors ? drawing_colors
+                                          : 256;
         if (job.color_flag == 16)
             dib_default_palette16(job.palette);
         else
@@ -328,26 +505,23 @@ int run(const Options &o, std::FILE *err) {
     unsigned cores = std::thread::hardware_concurrency();
     job.threads = o.threads ? static_cast<unsigned>(o.threads) : cores ? cores : 1;
 
-    const std::string out = o.out ? std::string(o.out) : render_default_out(o.drawing);
-    SafeFile bmp;
-    if (!bmp.open(out)) return file_error(err, bmp.error());
-    bool written;
-    {
-        std::optional<ProgressBar> bar;
-        if (!o.quiet && isatty(fileno(err))) bar.emplace(err);
-        written = render_bmp(
-            job, [&bmp](const std::uint8_t *d, std::size_t n) { return bmp.write(d, n); },
-            [&bar](unsigned done, unsigned total) {
-                if (bar) (*bar)(done, total);
-            });
-    }
-    if (!written || !bmp.commit()) return file_error(err, bmp.error());
+    // The drawing's own files are opened before any work, so a target that cannot be
+    // written is known before the picture is computed.
+    SafeFile zq, zqd;
+    if (o.write_zq && !zq.open(o.write_zq)) return file_error(err, zq.error());
+    if (o.write_zqd && !zqd.open(o.write_zqd)) return file_error(err, zqd.error());
+    r.bar = !o.quiet && isatty(fileno(err));
+    if (!render_pictures(job, r, err, error)) return file_error(err, error);
 
     // As Save: the parameter file after the picture, the picture kept if it fails.
     if (o.write_zq) {
         std::uint8_t records[ZQ_FILE_SIZE];
         zq_write_records(p, records);
-        if (!write_file(o.write_zq, records, sizeof records, error)) return file_error(err, error);
+        if (!write_out(zq, records, sizeof records, error)) return file_error(err, error);
+    }
+    if (o.write_zqd) {
+        const std::string text = zqd_format(spec, job.color_flag);
+        if (!write_out(zqd, text.data(), text.size(), error)) return file_error(err, error);
     }
     return RENDER_OK;
 }
@@ -355,12 +529,12 @@ int run(const Options &o, std::FILE *err) {
 } // namespace
 
 int render_main(int argc, const char *const *argv, std::FILE *err) {
-    Options o;
-    if (std::optional<std::string> bad = parse(argc, argv, o)) return usage_error(err, *bad);
-    if (o.help) {
+    if (help_asked(argc, argv)) {
         std::fputs(USAGE, stdout);
         return RENDER_OK;
     }
+    Options o;
+    if (std::optional<std::string> bad = parse(argc, argv, o)) return usage_error(err, *bad);
     try {
         return run(o, err);
     } catch (const std::exception &e) {

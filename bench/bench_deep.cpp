@@ -1,0 +1,176 @@
+// The deep path at a width of 1e-100 with a limit of 20000, against the extended path.
+//  - BM_DeepRows: the effective rate, pixel-iterations of the definition per second (those
+//    skipped by linear steps counted), one thread; vs_shallow is that against
+//    BM_NdpShallowRows, the extended path on a shallow view of the same limit.
+//  - BM_DeepRowsStepwise: the same view stepping every iteration; ns_per_iteration is the
+//    cost of one computed iteration, vs_extended that against BM_NdpLimitRows, the fast
+//    extended form on a view where every test is computed.
+//  - BM_DeepPicture1080: a whole 1920 × 1080 frame through the renderer on all cores.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "deep/deep_view.h"
+#include "engine/dib.h"
+#include "engine/view.h"
+#include "engine/zq11sub.h"
+#include "render/render.h"
+
+namespace {
+
+constexpr int WIDTH = 480, HEIGHT = 270;
+constexpr std::uint16_t LIMIT = 20000;
+
+// A minibrot of period 159 near c = i, 1/2000 of the view, with the spiral arms around it.
+DeepSpec deep_view(int comp_x, int comp_y) {
+    DeepSpec s;
+    s.re = "2.80729870213981555796751957000691057284451824567080825932532136588420120148293506e-"
+           "53";
+    s.im = "1.0000000000000000000000000000000000000000000000000000093829315494624467697420481457"
+           "7323035416467796096782584004703963519996434828360841156118";
+    s.width = "1e-100";
+    s.max_count = LIMIT;
+    s.comp_x = comp_x;
+    s.comp_y = comp_y;
+    return s;
+}
+
+// The extended path's rates, kept for the ratios.
+double ndp_shallow_rate = 0, ndp_ns_per_test = 0;
+
+// Rows of the extended path at the picture's size; tests are the definition's.
+struct NdpRows {
+    std::vector<ZqRowInput> rows;
+    double tests = 0;
+};
+
+NdpRows ndp_rows(int zq_flag, double cx, double cy, double w, double ca, double cb) {
+    NdpRows r;
+    const ZqView view = zq_view(cx, w, WIDTH, HEIGHT);
+    ZqRowInput in = zq_pass_input(view, ca, cb, zq_flag, WIDTH, LIMIT, 0);
+    std::vector<std::uint32_t> rec(WIDTH);
+    for (int cj = HEIGHT; cj >= 1; cj -= 9) {
+        zq_set_row(in, view.h, HEIGHT, cj, cy);
+        r.rows.push_back(in);
+        zq_row_ndp_plain(in, rec.data());
+        for (std::uint32_t x : rec)
+            r.tests += (x & 0xFFFFu) ? (x & 0xFFFFu) : LIMIT;
+    }
+    return r;
+}
+
+// Definition tests per second of the fast extended form over the rows.
+double run_ndp(benchmark::State &state, const NdpRows &r) {
+    std::vector<std::uint32_t> rec(WIDTH);
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const ZqRowInput &in : r.rows) {
+            zq_row_ndp_fast(in, rec.data());
+            benchmark::DoNotOptimize(rec.data());
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double rate = r.tests * static_cast<double>(state.iterations()) / seconds;
+    state.counters["tests"] = rate;
+    return rate;
+}
+
+// The start-up view at the deep view's limit (its interior found cyclic early).
+void BM_NdpShallowRows(benchmark::State &state) {
+    static const NdpRows r = ndp_rows(0, -0.75, 0.0, 4.0, 0, 0);
+    ndp_shallow_rate = run_ndp(state, r);
+}
+
+// c just inside the main cardioid's boundary, at the kernel benchmarks' limit: every pixel
+// runs to the limit and none settles, so every test is computed.
+void BM_NdpLimitRows(benchmark::State &state) {
+    static const NdpRows r = [] {
+        NdpRows q = ndp_rows(1, -0.152963, 0.470773, 0.1, 0.045266, 0.614795);
+        for (ZqRowInput &in : q.rows)
+            in.max_count = 1000;
+        q.tests = static_cast<double>(q.rows.size()) * WIDTH * 1000;
+        return q;
+    }();
+    ndp_ns_per_test = 1e9 / run_ndp(state, r);
+}
+
+// Every ninth row of the deep view; the definition's tests counted from the counts.
+void deep_rows(benchmark::State &state, bool linear) {
+    static const DeepSpec spec = deep_view(WIDTH, HEIGHT);
+    static const std::shared_ptr<const DeepReference> ref = deep_reference(spec);
+    DeepFrame frame(ref, spec);
+    frame.set_linear_steps(linear);
+    std::vector<std::uint32_t> counts(WIDTH);
+    double tests = 0, seconds = 0;
+    DeepStats stats;
+    for (auto _ : state) {
+        tests = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (int cj = HEIGHT; cj >= 1; cj -= 9) {
+            frame.row(cj, counts.data(), &stats);
+            for (std::uint32_t c : counts)
+                tests += c ? c : LIMIT;
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double runs = static_cast<double>(state.iterations());
+    const double computed = static_cast<double>(stats.computed.load());
+    const double skipped = static_cast<double>(stats.skipped.load());
+    state.counters["tests"] = tests * runs / seconds;
+    state.counters["computed"] = computed / seconds;
+    state.counters["ns_per_iteration"] = seconds * 1e9 / computed;
+    state.counters["skipped_share"] = skipped / std::max(1.0, skipped + computed);
+    state.counters["guarded"] = static_cast<double>(stats.guarded.load()) / runs;
+}
+
+void BM_DeepRows(benchmark::State &state) {
+    deep_rows(state, true);
+    if (ndp_shallow_rate > 0)
+        state.counters["vs_shallow"] = state.counters["tests"] / ndp_shallow_rate;
+}
+
+void BM_DeepRowsStepwise(benchmark::State &state) {
+    deep_rows(state, false);
+    if (ndp_ns_per_test > 0)
+        state.counters["vs_extended"] = state.counters["ns_per_iteration"] / ndp_ns_per_test;
+}
+
+// The reference orbit: once per picture (or per movie).
+void BM_DeepReference(benchmark::State &state) {
+    const DeepSpec spec = deep_view(1920, 1080);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(deep_reference(spec));
+}
+
+void BM_DeepPicture1080(benchmark::State &state) {
+    const DeepSpec spec = deep_view(1920, 1080);
+    RenderJob job;
+    job.params = {0, 0, 0, 0, 1e-100, static_cast<std::int16_t>(LIMIT), 0, 1920, 1080};
+    dib_default_palette256(job.palette);
+    job.threads = std::max(1u, std::thread::hardware_concurrency());
+    const RenderSink discard = [](const std::uint8_t *, std::size_t) { return true; };
+    for (auto _ : state) {
+        // Reference, tables and every row, as quazel-render --deep does.
+        auto frame = std::make_shared<const DeepFrame>(deep_reference(spec), spec);
+        job.rows = [frame](int cj, std::uint32_t *rec) {
+            frame->row(cj, rec);
+            for (int i = 0; i < frame->comp_x(); ++i)
+                rec[i] = zq_record(rec[i] & 0xFFu);
+        };
+        benchmark::DoNotOptimize(render_bmp(job, discard));
+    }
+    state.counters["threads"] = job.threads;
+}
+
+BENCHMARK(BM_NdpShallowRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NdpLimitRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeepRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeepRowsStepwise)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeepReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeepPicture1080)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
+
+} // namespace

@@ -1,0 +1,294 @@
+// Pixels of a deep view by perturbation. With Z the reference and z = Z + δz a pixel's orbit,
+// δz' = 2·Z·δz + δz² + δc (δc = 0 for Julia, whose pixels differ in the start instead).
+// δz is held as u·2^s, u a complex double, so it keeps 53 bits at any depth.
+#include <cstring>
+#include <limits>
+
+#include "deep/deep_decimal.h"
+#include "deep/deep_view.h"
+
+namespace {
+
+// |u|² outside its band moves the scale. Deep down the band is narrow, so that u and f·u² stay
+// doubles; from WIDE_SCALE up it is wide, so that a difference growing from 1e-90 to 1 moves
+// its scale only a few times.
+constexpr double NARROW = 0x1p64;
+constexpr double WIDE = 0x1p400;
+constexpr long WIDE_SCALE = -300;
+// Below this scale |δz|² is no double any more: the rebase test then works in the scale.
+constexpr long SQUARE_SCALE = -450;
+constexpr double TINY_SQUARE = 0x1p-830;
+// A linear step may leave out δz² when |δz| ≤ 2^-52·|Z|: below half a unit in the last
+// place of the 2·Z·δz it is added to, so the step is what the double step would give.
+constexpr double LINEAR_BITS = 52;
+// The radii are taken a little short of their bound for the rounding in the tables.
+constexpr double RADIUS_MARGIN = 0.02;
+
+// An integer k with x < 2^k, for x >= 0 (0 and subnormals: -1022).
+inline long exponent_bound(double x) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return static_cast<long>((bits >> 52) & 0x7ff) - 1022;
+}
+
+// One reference orbit as the pixel loop reads it.
+struct Orb {
+    const double *zr, *zi;
+    unsigned n;
+    const DeepTable *table;
+};
+
+// The pixel's difference and what follows from its scale.
+struct Delta {
+    double ur, ui;
+    long s;
+    double f;      // 2^s
+    double gr, gi; // δc / 2^s
+    double lo, hi; // the band of |u|²
+};
+
+// Puts u in [0.5, 1) unless δz is at least 0.5 (then s = 0), and derives f and g.
+inline void settle(Delta &d, const Fe &dc) {
+    const double m = std::max(std::fabs(d.ur), std::fabs(d.ui));
+    if (m != 0 && std::isfinite(m)) {
+        const int k = fe_exponent(m);
+        if (d.s + k >= 0) {
+            d.ur = fe_ldexp(d.ur, d.s);
+            d.ui = fe_ldexp(d.ui, d.s);
+            d.s = 0;
+        } else {
+            d.ur = fe_ldexp(d.ur, -k);
+            d.ui = fe_ldexp(d.ui, -k);
+            d.s += k;
+        }
+    }
+    d.f = fe_ldexp(1.0, d.s);
+    d.hi = d.s >= WIDE_SCALE ? WIDE : NARROW;
+    d.lo = 1 / d.hi;
+    d.gr = fe_ldexp(dc.re, dc.e - d.s);
+    d.gi = fe_ldexp(dc.im, dc.e - d.s);
+}
+
+// Level 0: single steps from base .. n-1. Then each level pairs the steps of the one below.
+DeepTable make_table(const DeepOrbit &o, bool julia, double log2_dc_max) {
+    DeepTable t;
+    t.base = o.base;
+    if (o.n <= o.base) return t;
+    const unsigned count = o.n - o.base;
+    t.lr2.emplace_back(count);
+    t.step.emplace_back(count);
+    for (unsigned j = 0; j < count; ++j) {
+        const double zr = o.zr[o.base + j], zi = o.zi[o.base + j];
+        const double az = std::hypot(zr, zi);
+        // Leaving out δz² must not matter, and no skipped test may escape or rebase.
+        const double r = std::min(std::ldexp(az, -static_cast<int>(LINEAR_BITS)), (2.0 - az) / 4);
+        t.lr2[0][j] = r > 0 ? 2 * (std::log2(r) - RADIUS_MARGIN) : -INFINITY;
+        t.step[0][j] = {fe_make(2 * zr, 2 * zi, 0), julia ? Fe{} : fe_make(1, 0, 0)};
+    }
+    for (unsigned k = 0; t.step[k].size() >= 2; ++k) {
+        const unsigned half = static_cast<unsigned>(t.step[k].size() / 2);
+        std::vector<double> lr2(half);
+        std::vector<DeepStep> step(half);
+        for (unsigned j = 0; j < half; ++j) {
+            const DeepStep &x = t.step[k][2 * j], &y = t.step[k][2 * j + 1];
+            const double lrx = t.lr2[k][2 * j] / 2, lry = t.lr2[k][2 * j + 1] / 2;
+            step[j].a = fe_mul(y.a, x.a);
+            step[j].b = julia ? Fe{} : fe_add(fe_mul(y.a, x.b), y.b);
+            // After x, |δz| ≤ |ax|·|δz| + |bx|·|δc|, which must stay below y's radius.
+            double lr = -INFINITY;
+            if (lrx > -INFINITY && lry > -INFINITY) {
+                double room = lry;
+                if (!julia && !fe_zero(x.b)) {
+                    const double spent = fe_log2_abs(x.b) + log2_dc_max - lry;
+                    room = spent < -0.01 ? lry + std::log2(-std::expm1(spent * M_LN2)) : -INFINITY;
+                }
+                if (room > -INFINITY) lr = std::min(lrx, room - fe_log2_abs(x.a));
+            }
+            lr2[j] = 2 * lr;
+        }
+        t.lr2.push_back(std::move(lr2));
+        t.step.push_back(std::move(step));
+    }
+    return t;
+}
+
+} // namespace
+
+DeepFrame::DeepFrame(std::shared_ptr<const DeepReference> ref, const DeepSpec &spec)
+    : ref_(std::move(ref)), w_(ref_->prec), comp_x_(spec.comp_x), comp_y_(spec.comp_y) {
+    deep_set_decimal(w_, spec.width);
+    long e;
+    const double m = mpfr_get_d_2exp(&e, w_.get(), MPFR_RNDN);
+    dm_ = m / comp_x_;
+    de_ = e;
+    const bool julia = ref_->zq_flag == 1;
+    // The farthest pixel from the centre: half the width across, half the height and a row.
+    const double far = std::hypot(comp_x_ / 2.0, comp_y_ / 2.0 + 1);
+    const double log2_dc_max = std::log2(far * dm_) + static_cast<double>(de_) + 0.01;
+    main_ = make_table(ref_->main, julia, log2_dc_max);
+    if (julia) crit_ = make_table(ref_->crit, julia, log2_dc_max);
+}
+
+DeepFrame::Result DeepFrame::pixel(const Fe &offset, std::uint64_t &computed,
+                                   std::uint64_t &skipped) const {
+    const bool julia = ref_->zq_flag == 1;
+    const unsigned tests = ref_->tests;
+    const DeepOrbit &mo = ref_->main;
+    Orb o{mo.zr.data(), mo.zi.data(), mo.n, linear_ ? &main_ : nullptr};
+    const Fe dc = julia ? Fe{} : offset;
+    unsigned n, m;
+    if (julia) {
+        n = m = 0;
+    } else {
+        // Z_0 = z_0 = 0 never escapes; z_1 = c.
+        if (tests <= 1) return {0, true};
+        n = m = 1;
+    }
+    Delta d{offset.re, offset.im, offset.e, 0, 0, 0, 0, 0};
+    settle(d, dc);
+    std::uint32_t count;
+    for (;;) {
+        const double Zr = o.zr[m], Zi = o.zi[m];
+        const double zr = Zr + d.f * d.ur, zi = Zi + d.f * d.ui;
+        const double zz = zr * zr + zi * zi;
+        if (zz >= 4.0) {
+            count = n + 1;
+            break;
+        }
+        if (n + 1 >= tests) {
+            count = 0;
+            break;
+        }
+        double uu = d.ur * d.ur + d.ui * d.ui;
+        // Rebase: closer to 0 than to the reference (or the reference ends). From the
+        // reference's start at 0, δz is z itself.
+        bool rebase = m == o.n;
+        double sr = zr, si = zi; // z / 2^s where s is small, else z in the scale
+        long ss = 0;
+        if (d.s >= SQUARE_SCALE) {
+            rebase = rebase || zz < d.f * d.f * uu;
+        } else if (rebase || zz < TINY_SQUARE) {
+            sr = fe_ldexp(Zr, -d.s) + d.ur;
+            si = fe_ldexp(Zi, -d.s) + d.ui;
+            ss = d.s;
+            rebase = rebase || sr * sr + si * si < uu;
+        }
+        if (rebase) {
+            if (julia) {
+                const DeepOrbit &co = ref_->crit;
+                o = {co.zr.data(), co.zi.data(), co.n, linear_ ? &crit_ : nullptr};
+            }
+            m = 0;
+            d.ur = sr;
+            d.ui = si;
+            d.s = ss;
+            settle(d, dc);
+            uu = d.ur * d.ur + d.ui * d.ui;
+        } else if (o.table && m >= o.table->base && m < o.n) {
+            // The longest linear step that starts here and keeps within its radius.
+            const DeepTable &t = *o.table;
+            const unsigned j = m - t.base;
+            const double le = static_cast<double>(2 * d.s + exponent_bound(uu));
+            if (le <= t.lr2[0][j]) {
+                unsigned k = 0;
+                while (k + 1 < t.lr2.size() && (j & ((2u << k) - 1)) == 0 &&
+                       (j >> (k + 1)) < t.lr2[k + 1].size() && n + (2u << k) < tests &&
+                       le <= t.lr2[k + 1][j >> (k + 1)])
+                    ++k;
+                if (k > 0) {
+                    const DeepStep &st = t.step[k][j >> k];
+                    const double pr = st.a.re * d.ur - st.a.im * d.ui;
+                    const double pi = st.a.re * d.ui + st.a.im * d.ur;
+                    const long e1 = st.a.e + d.s;
+                    if (julia || fe_zero(st.b)) {
+                        d.ur = pr;
+                        d.ui = pi;
+                        d.s = e1;
+                    } else {
+                        const double qr = st.b.re * dc.re - st.b.im * dc.im;
+                        const double qi = st.b.re * dc.im + st.b.im * dc.re;
+                        const long e2 = st.b.e + dc.e;
+                        const long e = std::max(e1, e2);
+                        d.ur = fe_ldexp(pr, e1 - e) + fe_ldexp(qr, e2 - e);
+                        d.ui = fe_ldexp(pi, e1 - e) + fe_ldexp(qi, e2 - e);
+                        d.s = e;
+                    }
+                    settle(d, dc);
+                    const unsigned l = 1u << k;
+                    n += l;
+                    m += l;
+                    skipped += l;
+                    continue;
+                }
+            }
+        }
+        const double Wr = o.zr[m], Wi = o.zi[m];
+        const double nr = 2 * (Wr * d.ur - Wi * d.ui) + d.f * (d.ur * d.ur - d.ui * d.ui) + d.gr;
+        const double ni = 2 * (Wr * d.ui + Wi * d.ur) + d.f * (2 * d.ur * d.ui) + d.gi;
+        d.ur = nr;
+        d.ui = ni;
+        ++n;
+        ++m;
+        ++computed;
+        const double vv = nr * nr + ni * ni;
+        if ((vv > d.hi && d.s < 0) || (vv < d.lo && vv != 0)) settle(d, dc);
+    }
+    // A difference that overflowed or became no number says nothing about the pixel.
+    return {count, std::isfinite(d.ur) && std::isfinite(d.ui)};
+}
+
+void DeepFrame::row(int cj, std::uint32_t *counts, DeepStats *stats) const {
+    const double dy = static_cast<double>(cj - comp_y_ / 2) * dm_;
+    std::uint64_t computed = 0, skipped = 0, guarded = 0;
+    for (int i = 0; i < comp_x_; ++i) {
+        const Fe offset = fe_make((i - comp_x_ / 2.0) * dm_, dy, de_);
+        const Result r = pixel(offset, computed, skipped);
+        if (r.trusted) {
+            counts[i] = r.count;
+        } else {
+            counts[i] = direct(i, cj);
+            ++guarded;
+        }
+    }
+    if (stats) {
+        stats->computed.fetch_add(computed, std::memory_order_relaxed);
+        stats->skipped.fetch_add(skipped, std::memory_order_relaxed);
+        stats->guarded.fetch_add(guarded, std::memory_order_relaxed);
+    }
+}
+
+std::uint32_t DeepFrame::direct(int i, int cj) const {
+    const long p = ref_->prec + 64;
+    Mp d(p), x(p), y(p), zr(p), zi(p), cr(p), ci(p), t1(p), t2(p), t3(p);
+    // c = (re - w/2 + i·d, im + (cj - comp_y div 2)·d), d = w / comp_x
+    mpfr_div_si(d.get(), w_.get(), comp_x_, MPFR_RNDN);
+    mpfr_mul_si(x.get(), d.get(), i, MPFR_RNDN);
+    mpfr_div_2ui(t1.get(), w_.get(), 1, MPFR_RNDN);
+    mpfr_sub(x.get(), x.get(), t1.get(), MPFR_RNDN);
+    mpfr_add(x.get(), x.get(), ref_->re.get(), MPFR_RNDN);
+    mpfr_mul_si(y.get(), d.get(), cj - comp_y_ / 2, MPFR_RNDN);
+    mpfr_add(y.get(), y.get(), ref_->im.get(), MPFR_RNDN);
+    if (ref_->zq_flag == 1) {
+        mpfr_set(zr.get(), x.get(), MPFR_RNDN);
+        mpfr_set(zi.get(), y.get(), MPFR_RNDN);
+        mpfr_set(cr.get(), ref_->a.get(), MPFR_RNDN);
+        mpfr_set(ci.get(), ref_->b.get(), MPFR_RNDN);
+    } else {
+        mpfr_set_zero(zr.get(), 1);
+        mpfr_set_zero(zi.get(), 1);
+        mpfr_set(cr.get(), x.get(), MPFR_RNDN);
+        mpfr_set(ci.get(), y.get(), MPFR_RNDN);
+    }
+    for (std::uint32_t c = 1; c <= ref_->tests; ++c) {
+        mpfr_sqr(t1.get(), zr.get(), MPFR_RNDN);
+        mpfr_sqr(t2.get(), zi.get(), MPFR_RNDN);
+        mpfr_add(t3.get(), t1.get(), t2.get(), MPFR_RNDN);
+        if (mpfr_cmp_ui(t3.get(), 4) >= 0) return c;
+        mpfr_mul(t3.get(), zr.get(), zi.get(), MPFR_RNDN);
+        mpfr_sub(t1.get(), t1.get(), t2.get(), MPFR_RNDN);
+        mpfr_add(zr.get(), t1.get(), cr.get(), MPFR_RNDN);
+        mpfr_mul_2ui(t3.get(), t3.get(), 1, MPFR_RNDN);
+        mpfr_add(zi.get(), t3.get(), ci.get(), MPFR_RNDN);
+    }
+    return 0;
+}

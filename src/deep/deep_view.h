@@ -1,0 +1,112 @@
+// Deep views: the drawing with its centre, width and constant as exact decimals, computed to
+// the counts of the extended path at any depth. One reference orbit in MPFR serves the whole
+// picture; every pixel follows its difference from it in doubles with an exponent of its own,
+// skips the stretches where that difference grows linearly, and starts again from the
+// reference's beginning whenever its own orbit comes closer to 0 than to the reference.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "deep/deep_fe.h"
+#include "deep/deep_mp.h"
+
+struct DeepSpec {
+    std::string re = "-0.75", im = "0"; // centre
+    std::string width = "4";
+    std::string a = "0", b = "0"; // Julia constant
+    int zq_flag = 0;              // 1 = Julia, else Mandelbrot
+    std::uint16_t max_count = 50; // as the extended path compares it
+    int comp_x = 1, comp_y = 1;
+};
+
+// A text naming what is wrong with the spec (a decimal that is not one, a width that is not
+// above 0, a size below 1), or nullptr.
+const char *deep_check(const DeepSpec &spec);
+
+// The working precision in bits for a width at comp_x pixels: the pixel spacing's binary
+// digits, the centre's two above the point, and 64 more.
+long deep_precision(const std::string &width, int comp_x);
+
+// One stretch of a reference orbit in doubles.
+struct DeepOrbit {
+    std::vector<double> zr, zi; // Z_0 .. Z_n
+    unsigned n = 0;    // the last index a pixel may use: Z_n escaped, was the last the limit
+                       // needs, or is the last one on which both working precisions agree
+    unsigned base = 0; // first index a step from which is linear in the difference (1 where
+                       // Z_0 = 0, whose step is not)
+};
+
+// What all frames of a centre and constant share: the reference orbits. Valid for every
+// frame of the same centre, constant, set and limit whose precision is at most prec.
+struct DeepReference {
+    DeepReference(const DeepSpec &spec, long prec);
+
+    long prec;
+    int zq_flag;
+    unsigned tests; // tests a pixel may get: max_count, at least 1
+    Mp re, im, a, b;
+    DeepOrbit main;  // Mandelbrot: the centre's orbit from 0; Julia: the orbit of the centre
+    DeepOrbit crit;  // Julia: the orbit of 0, the one a rebased pixel follows
+    std::string key; // centre, constant, set and limit
+};
+
+// Iterations a frame actually computed, skipped by linear steps, and pixels the guard
+// computed again at full precision.
+struct DeepStats {
+    std::atomic<std::uint64_t> computed{0}, skipped{0}, guarded{0};
+};
+
+// n linear steps at once: δz' = a·δz + b·δc.
+struct DeepStep {
+    Fe a, b;
+};
+
+// Linear steps of one orbit for one frame. Level k holds steps of 2^k iterations, entry j
+// starting at index base + j·2^k; lr2 is log2 of the square of the radius that |δz| must stay
+// below for the step to give what single steps give.
+struct DeepTable {
+    unsigned base = 0;
+    std::vector<std::vector<double>> lr2;
+    std::vector<std::vector<DeepStep>> step;
+};
+
+// One picture of a reference: its width and size, with the linear-step tables.
+class DeepFrame {
+  public:
+    DeepFrame(std::shared_ptr<const DeepReference> ref, const DeepSpec &spec);
+
+    // Counts of row cj (comp_y .. 1) into counts[0 .. comp_x). Safe to call from many threads.
+    void row(int cj, std::uint32_t *counts, DeepStats *stats = nullptr) const;
+
+    // The count of pixel i of row cj by direct iteration at full precision: what the guard
+    // falls back on.
+    std::uint32_t direct(int i, int cj) const;
+
+    // Without linear steps (a check and a benchmark's baseline).
+    void set_linear_steps(bool on) { linear_ = on; }
+
+    int comp_x() const { return comp_x_; }
+    int comp_y() const { return comp_y_; }
+
+  private:
+    struct Result {
+        std::uint32_t count;
+        bool trusted;
+    };
+    Result pixel(const Fe &offset, std::uint64_t &computed, std::uint64_t &skipped) const;
+
+    std::shared_ptr<const DeepReference> ref_;
+    Mp w_;
+    double dm_; // pixel spacing d = dm_·2^de_
+    long de_;
+    int comp_x_, comp_y_;
+    DeepTable main_, crit_;
+    bool linear_ = true;
+};
+
+// The picture of a spec in one go: its own reference.
+std::shared_ptr<const DeepReference> deep_reference(const DeepSpec &spec);

@@ -1,0 +1,149 @@
+// One picture or a zoom movie, on any path. A movie's frames share one reference orbit: it is
+// computed once at the precision the deepest frame needs, which serves every shallower one.
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <unistd.h>
+
+#include "deep/deep_decimal.h"
+#include "engine/zq11sub.h"
+#include "render/render_deep.h"
+#include "render/render_file.h"
+
+namespace {
+
+// A bar that redraws itself on one terminal line when the shown figure changes.
+class ProgressBar {
+  public:
+    explicit ProgressBar(std::FILE *f) : f_(f) {}
+    void operator()(unsigned done, unsigned total) {
+        constexpr int WIDTH = 40;
+        int percent = static_cast<int>(100ull * done / total);
+        if (percent == shown_) return;
+        shown_ = percent;
+        int filled = percent * WIDTH / 100;
+        std::fprintf(f_, "\r[%.*s%*s] %3d%%", filled, "########################################",
+                     WIDTH - filled, "", percent);
+        std::fflush(f_);
+    }
+    ~ProgressBar() {
+        if (shown_ >= 0) std::fputc('\n', f_);
+    }
+
+  private:
+    std::FILE *f_;
+    int shown_ = -1;
+};
+
+// Width of frame k (0-based): w·zoom^k, as a decimal of 40 significant digits past the first.
+std::string frame_width(const RenderRun &run, long k) {
+    if (k == 0) return run.spec.width;
+    constexpr long PREC = 256;
+    Mp w(PREC), f(PREC);
+    deep_set_decimal(w, run.spec.width);
+    deep_set_decimal(f, run.zoom);
+    mpfr_pow_si(f.get(), f.get(), k, MPFR_RNDN);
+    mpfr_mul(w.get(), w.get(), f.get(), MPFR_RNDN);
+    return deep_mp_decimal(w);
+}
+
+// The frame whose width is the smallest.
+long deepest_frame(const RenderRun &run) {
+    if (run.frames <= 1) return 0;
+    Mp f(64);
+    deep_set_decimal(f, run.zoom);
+    return mpfr_cmp_ui(f.get(), 1) < 0 ? run.frames - 1 : 0;
+}
+
+bool render_one(const RenderJob &job, const std::string &out, bool bar, std::FILE *err,
+                std::string &error) {
+    SafeFile file;
+    if (!file.open(out)) {
+        error = file.error();
+        return false;
+    }
+    bool written;
+    {
+        std::optional<ProgressBar> progress;
+        if (bar) progress.emplace(err);
+        written = render_bmp(
+            job, [&file](const std::uint8_t *d, std::size_t n) { return file.write(d, n); },
+            [&progress](unsigned done, unsigned total) {
+                if (progress) (*progress)(done, total);
+            });
+    }
+    if (!written || !file.commit()) {
+        error = file.error();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string render_frame_name(const std::string &out, long k, long frames) {
+    const std::size_t base = out.rfind('/') == std::string::npos ? 0 : out.rfind('/') + 1;
+    std::size_t dot = out.rfind('.');
+    if (dot == std::string::npos || dot < base) dot = out.size();
+    std::string number = std::to_string(k);
+    const std::size_t digits = std::max<std::size_t>(4, std::to_string(frames).size());
+    number.insert(0, digits - std::min(digits, number.size()), '0');
+    return out.substr(0, dot) + "-" + number + out.substr(dot);
+}
+
+const char *render_run_check(const RenderRun &run) {
+    if (run.deep) {
+        if (const char *bad = deep_check(run.spec)) return bad;
+    }
+    if (run.frames > 0) {
+        if (!deep_is_decimal(run.zoom)) return "the zoom is not a decimal number";
+        Mp f(64);
+        deep_set_decimal(f, run.zoom);
+        if (mpfr_sgn(f.get()) <= 0) return "the zoom must be above 0";
+        if (!deep_is_decimal(run.spec.width)) return "the width is not a decimal number";
+        for (long k : {0L, run.frames - 1})
+            if (!deep_is_decimal(frame_width(run, k)))
+                return "the zoom takes the width out of the range of decimal exponents";
+    }
+    return nullptr;
+}
+
+bool render_pictures(RenderJob &job, const RenderRun &run, std::FILE *err, std::string &error) {
+    const long frames = std::max(run.frames, 1L);
+    std::shared_ptr<const DeepReference> ref;
+    if (run.deep) {
+        const long deepest = deepest_frame(run);
+        const long prec = deep_precision(frame_width(run, deepest), run.spec.comp_x);
+        // Deep down and with a high limit this alone takes a while.
+        if (run.bar) std::fprintf(err, "reference orbit at %ld bits\n", prec);
+        ref = std::make_shared<const DeepReference>(run.spec, prec);
+    }
+    const std::uint32_t mask = static_cast<std::uint32_t>(job.color_flag - 1);
+    for (long k = 0; k < frames; ++k) {
+        DeepSpec spec = run.spec;
+        spec.width = frame_width(run, k);
+        if (run.deep) {
+            auto frame = std::make_shared<const DeepFrame>(ref, spec);
+            job.rows = [frame, mask](int cj, std::uint32_t *rec) {
+                frame->row(cj, rec);
+                for (int i = 0; i < frame->comp_x(); ++i)
+                    rec[i] = zq_record(rec[i] & mask);
+            };
+        } else if (k > 0) {
+            Mp w(64);
+            deep_set_decimal(w, spec.width);
+            job.params.w = mpfr_get_d(w.get(), MPFR_RNDN);
+        }
+        const std::string out =
+            run.frames > 0 ? render_frame_name(run.out, k + 1, frames) : run.out;
+        if (run.bar && run.frames > 0) {
+            Mp w(64);
+            deep_set_decimal(w, spec.width);
+            char shown[64];
+            mpfr_snprintf(shown, sizeof shown, "%.6Rg", w.get());
+            std::fprintf(err, "frame %ld/%ld, width %s\n", k + 1, frames, shown);
+        }
+        if (!render_one(job, out, run.bar, err, error)) return false;
+    }
+    return true;
+}

@@ -1,0 +1,369 @@
+// Deep views against direct iteration of every pixel in MPFR at ample precision: at least
+// 99.5 % of the counts identical and every other within 2 (a pixel on an escape boundary,
+// where the last rounding decides). A glitch shows as a blob of wrong counts and fails.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "deep/deep_decimal.h"
+#include "deep/deep_view.h"
+#include "engine/view.h"
+#include "engine/zq11sub.h"
+
+namespace {
+
+constexpr int W = 64, H = 48;
+
+// The definition, pixel by pixel: c (or z_0) = (re - w/2 + i·d, im + (cj - H div 2)·d).
+std::uint32_t oracle_count(const DeepSpec &s, int i, int cj, long prec) {
+    Mp re(prec), im(prec), w(prec), d(prec), x(prec), y(prec), t(prec), zr(prec), zi(prec),
+        cr(prec), ci(prec), uu(prec), vv(prec);
+    deep_set_decimal(re, s.re);
+    deep_set_decimal(im, s.im);
+    deep_set_decimal(w, s.width);
+    mpfr_div_si(d.get(), w.get(), s.comp_x, MPFR_RNDN);
+    mpfr_mul_si(x.get(), d.get(), i, MPFR_RNDN);
+    mpfr_div_2ui(t.get(), w.get(), 1, MPFR_RNDN);
+    mpfr_sub(t.get(), re.get(), t.get(), MPFR_RNDN);
+    mpfr_add(x.get(), t.get(), x.get(), MPFR_RNDN);
+    mpfr_mul_si(y.get(), d.get(), cj - s.comp_y / 2, MPFR_RNDN);
+    mpfr_add(y.get(), im.get(), y.get(), MPFR_RNDN);
+    if (s.zq_flag == 1) {
+        mpfr_set(zr.get(), x.get(), MPFR_RNDN);
+        mpfr_set(zi.get(), y.get(), MPFR_RNDN);
+        deep_set_decimal(cr, s.a);
+        deep_set_decimal(ci, s.b);
+    } else {
+        mpfr_set_zero(zr.get(), 1);
+        mpfr_set_zero(zi.get(), 1);
+        mpfr_set(cr.get(), x.get(), MPFR_RNDN);
+        mpfr_set(ci.get(), y.get(), MPFR_RNDN);
+    }
+    const unsigned limit = std::max<unsigned>(s.max_count, 1);
+    for (unsigned c = 1; c <= limit; ++c) {
+        mpfr_sqr(uu.get(), zr.get(), MPFR_RNDN);
+        mpfr_sqr(vv.get(), zi.get(), MPFR_RNDN);
+        mpfr_add(t.get(), uu.get(), vv.get(), MPFR_RNDN);
+        if (mpfr_cmp_ui(t.get(), 4) >= 0) return c;
+        mpfr_mul(t.get(), zr.get(), zi.get(), MPFR_RNDN);
+        mpfr_mul_2ui(t.get(), t.get(), 1, MPFR_RNDN);
+        mpfr_add(zi.get(), t.get(), ci.get(), MPFR_RNDN);
+        mpfr_sub(uu.get(), uu.get(), vv.get(), MPFR_RNDN);
+        mpfr_add(zr.get(), uu.get(), cr.get(), MPFR_RNDN);
+    }
+    return 0;
+}
+
+// Counts top row first, as the file's rows run from cj = H down to 1.
+std::vector<std::uint32_t> oracle_picture(const DeepSpec &s) {
+    const long prec = deep_precision(s.width, s.comp_x) + 128;
+    std::vector<std::uint32_t> counts(static_cast<std::size_t>(s.comp_x) * s.comp_y);
+    std::vector<std::thread> threads;
+    const int n = 4;
+    for (int t = 0; t < n; ++t)
+        threads.emplace_back([&, t] {
+            for (int r = t; r < s.comp_y; r += n)
+                for (int i = 0; i < s.comp_x; ++i)
+                    counts[static_cast<std::size_t>(r) * s.comp_x + i] =
+                        oracle_count(s, i, s.comp_y - r, prec);
+        });
+    for (std::thread &t : threads)
+        t.join();
+    return counts;
+}
+
+std::vector<std::uint32_t> deep_picture(const DeepSpec &s, DeepStats *stats = nullptr) {
+    DeepFrame frame(deep_reference(s), s);
+    std::vector<std::uint32_t> counts(static_cast<std::size_t>(s.comp_x) * s.comp_y);
+    for (int r = 0; r < s.comp_y; ++r)
+        frame.row(s.comp_y - r, counts.data() + static_cast<std::size_t>(r) * s.comp_x, stats);
+    return counts;
+}
+
+// Empty when the pictures agree, else what is wrong.
+std::string disagreement(const std::vector<std::uint32_t> &got,
+                         const std::vector<std::uint32_t> &want) {
+    std::size_t same = 0;
+    std::string far;
+    for (std::size_t k = 0; k < want.size(); ++k) {
+        if (got[k] == want[k]) {
+            ++same;
+        } else if (std::abs(static_cast<long>(got[k]) - static_cast<long>(want[k])) > 2 &&
+                   far.size() < 200) {
+            far += " pixel " + std::to_string(k) + ": " + std::to_string(got[k]) + " for " +
+                   std::to_string(want[k]) + ";";
+        }
+    }
+    std::string bad;
+    if (same * 1000 < want.size() * 995)
+        bad = std::to_string(same) + " of " + std::to_string(want.size()) + " identical.";
+    return bad + far;
+}
+
+// The view's spread of counts: a picture of one colour would prove little.
+std::size_t distinct(std::vector<std::uint32_t> counts) {
+    std::sort(counts.begin(), counts.end());
+    return static_cast<std::size_t>(std::unique(counts.begin(), counts.end()) - counts.begin());
+}
+
+// base + w·(fx + i·fy) as decimals, so that no pixel sits on the base point itself.
+void place(DeepSpec &s, const Mp &br, const Mp &bi, double fx, double fy) {
+    const long prec = deep_precision(s.width, s.comp_x) + 256;
+    Mp w(prec), x(prec), y(prec);
+    deep_set_decimal(w, s.width);
+    mpfr_mul_d(x.get(), w.get(), fx, MPFR_RNDN);
+    mpfr_add(x.get(), x.get(), br.get(), MPFR_RNDN);
+    mpfr_mul_d(y.get(), w.get(), fy, MPFR_RNDN);
+    mpfr_add(y.get(), y.get(), bi.get(), MPFR_RNDN);
+    s.re = deep_mp_decimal(x);
+    s.im = deep_mp_decimal(y);
+}
+
+constexpr long BASE_PREC = 1400;
+
+// Mandelbrot around c = i, where the boundary is a dendrite at every depth.
+DeepSpec mandelbrot_at(const std::string &width, std::uint16_t limit) {
+    DeepSpec s;
+    s.width = width;
+    s.max_count = limit;
+    s.comp_x = W;
+    s.comp_y = H;
+    Mp br(BASE_PREC), bi(BASE_PREC);
+    mpfr_set_zero(br.get(), 1);
+    mpfr_set_ui(bi.get(), 1, MPFR_RNDN);
+    place(s, br, bi, 0.13, 0.27);
+    return s;
+}
+
+// The rabbit's Julia set around its repelling fixed point (1 + sqrt(1 - 4c)) / 2: boundary at
+// every depth, with the attracting cycle's basin on one side (pixels that never escape and
+// pass close to 0 again and again) and escaping pixels on the other.
+DeepSpec julia_at(const std::string &width, std::uint16_t limit) {
+    DeepSpec s;
+    s.zq_flag = 1;
+    s.a = "-0.123";
+    s.b = "0.745";
+    s.width = width;
+    s.max_count = limit;
+    s.comp_x = W;
+    s.comp_y = H;
+    const long p = BASE_PREC;
+    Mp cr(p), ci(p), x(p), y(p), r(p), t(p), sr(p), si(p);
+    deep_set_decimal(cr, s.a);
+    deep_set_decimal(ci, s.b);
+    mpfr_mul_si(x.get(), cr.get(), -4, MPFR_RNDN); // 1 - 4c = x + iy
+    mpfr_add_ui(x.get(), x.get(), 1, MPFR_RNDN);
+    mpfr_mul_si(y.get(), ci.get(), -4, MPFR_RNDN);
+    mpfr_hypot(r.get(), x.get(), y.get(), MPFR_RNDN);
+    mpfr_add(t.get(), r.get(), x.get(), MPFR_RNDN);
+    mpfr_div_2ui(t.get(), t.get(), 1, MPFR_RNDN);
+    mpfr_sqrt(sr.get(), t.get(), MPFR_RNDN);
+    mpfr_sub(t.get(), r.get(), x.get(), MPFR_RNDN);
+    mpfr_div_2ui(t.get(), t.get(), 1, MPFR_RNDN);
+    mpfr_sqrt(si.get(), t.get(), MPFR_RNDN);
+    mpfr_neg(si.get(), si.get(), MPFR_RNDN); // y < 0
+    mpfr_add_ui(sr.get(), sr.get(), 1, MPFR_RNDN);
+    mpfr_div_2ui(sr.get(), sr.get(), 1, MPFR_RNDN);
+    mpfr_div_2ui(si.get(), si.get(), 1, MPFR_RNDN);
+    place(s, sr, si, 0.11, -0.23);
+    return s;
+}
+
+struct DepthCase {
+    const char *name;
+    bool julia;
+    const char *width;
+    std::uint16_t limit;
+    bool mostly_linear;
+};
+
+void PrintTo(const DepthCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class DeepDepth : public testing::TestWithParam<DepthCase> {};
+
+TEST_P(DeepDepth, CountsAgreeWithDirectIteration) {
+    const DepthCase &c = GetParam();
+    const DeepSpec s = c.julia ? julia_at(c.width, c.limit) : mandelbrot_at(c.width, c.limit);
+    DeepStats stats;
+    const std::vector<std::uint32_t> got = deep_picture(s, &stats);
+    const std::vector<std::uint32_t> want = oracle_picture(s);
+    EXPECT_GE(distinct(want), 10u);
+    EXPECT_EQ(disagreement(got, want), "");
+    // Deep views go mostly by linear steps.
+    if (c.mostly_linear) {
+        EXPECT_GT(stats.skipped.load(), stats.computed.load());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, DeepDepth,
+                         testing::Values(DepthCase{"Mandelbrot_1e20", false, "1e-20", 1500, false},
+                                         DepthCase{"Mandelbrot_1e60", false, "1e-60", 1500, true},
+                                         DepthCase{"Mandelbrot_1e120", false, "1e-120", 1500, true},
+                                         DepthCase{"Mandelbrot_1e320", false, "1e-320", 1500, true},
+                                         DepthCase{"Julia_1e20", true, "1e-20", 1500, false},
+                                         DepthCase{"Julia_1e60", true, "1e-60", 1500, true},
+                                         DepthCase{"Julia_1e120", true, "1e-120", 1500, true},
+                                         DepthCase{"Julia_1e320", true, "1e-320", 1500, true}),
+                         [](const testing::TestParamInfo<DepthCase> &i) { return i.param.name; });
+
+// A minibrot of period 29 near c = i, seen whole: a quarter of the pixels never escape, the
+// rest escape from a few hundred to over two thousand iterations.
+TEST(DeepMinibrot, CountsAgreeWithDirectIteration) {
+    DeepSpec s;
+    s.re = "3.912803314177826225790647632810411e-11";
+    s.im = "1.000000000013077897858666070506895524";
+    s.width = "6e-21";
+    s.max_count = 3000;
+    s.comp_x = W;
+    s.comp_y = H;
+    const std::vector<std::uint32_t> want = oracle_picture(s);
+    EXPECT_GE(std::count(want.begin(), want.end(), 0u), W * H / 5);
+    EXPECT_GE(distinct(want), 100u);
+    EXPECT_EQ(disagreement(deep_picture(s), want), "");
+}
+
+// The criterion itself: boundary pixels off by one pass, a blob of wrong counts does not.
+TEST(DeepAgreement, BlobOfWrongPixelsFails) {
+    const DeepSpec s = mandelbrot_at("1e-20", 1500);
+    const std::vector<std::uint32_t> want = deep_picture(s);
+    std::vector<std::uint32_t> got = want;
+    for (int k = 0; k < 12; ++k)
+        got[static_cast<std::size_t>(k) * 251 % got.size()] += 1;
+    EXPECT_EQ(disagreement(got, want), "");
+    for (int r = 20; r < 24; ++r)
+        for (int i = 30; i < 34; ++i)
+            got[static_cast<std::size_t>(r) * W + i] = want[static_cast<std::size_t>(r) * W] + 7;
+    EXPECT_NE(disagreement(got, want), "");
+}
+
+// Skipping by linear steps changes no count against stepping one iteration at a time.
+TEST(DeepLinearSteps, SameCountsAsSingleSteps) {
+    for (const DeepSpec &s : {mandelbrot_at("1e-120", 1500), julia_at("1e-60", 1500)}) {
+        DeepFrame with(deep_reference(s), s), without(deep_reference(s), s);
+        without.set_linear_steps(false);
+        std::vector<std::uint32_t> a(W), b(W);
+        std::size_t same = 0;
+        for (int cj = H; cj >= 1; --cj) {
+            with.row(cj, a.data());
+            without.row(cj, b.data());
+            for (int i = 0; i < W; ++i)
+                same += a[i] == b[i];
+        }
+        EXPECT_GE(same * 1000, static_cast<std::size_t>(W) * H * 998) << s.zq_flag;
+    }
+}
+
+// On shallow views the deep path gives the extended path's picture, but where the two
+// precisions round differently; limits 0 and 1 give one test.
+struct ShallowCase {
+    int zq_flag;
+    double cx, cy, w, ca, cb;
+    std::uint16_t limit;
+};
+
+TEST(DeepShallow, AgreesWithTheExtendedPath) {
+    const ShallowCase cases[] = {
+        {0, -0.75, 0.0, 4.0, 0, 0, 256},      {0, -0.743643887, 0.131825904, 0.01, 0, 0, 400},
+        {1, 0.0, 0.0, 3.0, -0.8, 0.156, 500}, {1, 0.0, 0.0, 5.0, -0.8, 0.156, 1},
+        {1, 0.0, 0.0, 5.0, -0.8, 0.156, 0},   {0, -0.75, 0.0, 4.0, 0, 0, 1},
+    };
+    for (const ShallowCase &c : cases) {
+        DeepSpec s;
+        s.zq_flag = c.zq_flag;
+        s.re = deep_exact_decimal(c.cx);
+        s.im = deep_exact_decimal(c.cy);
+        s.width = deep_exact_decimal(c.w);
+        s.a = deep_exact_decimal(c.ca);
+        s.b = deep_exact_decimal(c.cb);
+        s.max_count = c.limit;
+        s.comp_x = W;
+        s.comp_y = H;
+        const std::vector<std::uint32_t> got = deep_picture(s);
+        const ZqView view = zq_view(c.cx, c.w, W, H);
+        ZqRowInput in = zq_pass_input(view, c.ca, c.cb, c.zq_flag, W, c.limit, 0);
+        std::vector<std::uint32_t> want, rec(W);
+        for (int cj = H; cj >= 1; --cj) {
+            zq_set_row(in, view.h, H, cj, c.cy);
+            zq_row_ndp_plain(in, rec.data());
+            for (std::uint32_t r : rec)
+                want.push_back(r & 0xFFFFu);
+        }
+        EXPECT_EQ(disagreement(got, want), "") << c.zq_flag << " " << c.w << " " << c.limit;
+        if (c.limit > 1) {
+            EXPECT_GE(distinct(want), 10u);
+        }
+    }
+}
+
+TEST(DeepDecimal, SyntaxAndExactDoubles) {
+    for (const char *ok :
+         {"-0.7436438870371587047521915061147749", "2.5e-157", "+.5", "7.", "1E+100000", "0"})
+        EXPECT_TRUE(deep_is_decimal(ok)) << ok;
+    for (const char *bad : {"", "-", ".", "e5", "1e", "1e+", " 1", "1 ", "inf", "nan", "0x1p3",
+                            "1,5", "1e100001", "1.2.3", "--1"})
+        EXPECT_FALSE(deep_is_decimal(bad)) << bad;
+    EXPECT_EQ(deep_exact_decimal(-0.75), "-7.5e-1");
+    EXPECT_EQ(deep_exact_decimal(4.0), "4");
+    EXPECT_EQ(deep_exact_decimal(0.0), "0");
+    // Every digit of the double, so reading it back at any precision gives the double.
+    const double v = 0.1;
+    Mp x(2000);
+    deep_set_decimal(x, deep_exact_decimal(v));
+    EXPECT_EQ(mpfr_cmp_d(x.get(), v), 0);
+}
+
+TEST(DeepCheck, RefusesWhatIsNoView) {
+    DeepSpec s;
+    EXPECT_EQ(deep_check(s), nullptr);
+    s.width = "0";
+    EXPECT_NE(deep_check(s), nullptr);
+    s.width = "-1e-30";
+    EXPECT_NE(deep_check(s), nullptr);
+    s.width = "1e-30";
+    s.re = "0.5x";
+    EXPECT_NE(deep_check(s), nullptr);
+    s.re = "0.5";
+    s.b = "nan";
+    EXPECT_NE(deep_check(s), nullptr);
+}
+
+// Differences beyond any double (a width of 1e400) are not trusted: those pixels are computed
+// again at full precision and still get the definition's counts.
+TEST(DeepGuard, UntrustedPixelsAreComputedAgain) {
+    for (int julia : {0, 1}) {
+        DeepSpec s;
+        s.zq_flag = julia;
+        s.re = "0";
+        s.width = "1e400";
+        s.comp_x = 4;
+        s.comp_y = 3;
+        DeepStats stats;
+        const std::vector<std::uint32_t> got = deep_picture(s, &stats);
+        EXPECT_GT(stats.guarded.load(), 0u);
+        EXPECT_EQ(disagreement(got, oracle_picture(s)), "");
+    }
+}
+
+// The guard's fallback is the definition itself.
+TEST(DeepGuard, DirectCountIsTheDefinition) {
+    const DeepSpec s = julia_at("1e-60", 1500);
+    DeepFrame frame(deep_reference(s), s);
+    const long prec = deep_precision(s.width, s.comp_x) + 128;
+    std::size_t zeros = 0;
+    for (int k = 0; k < 40; ++k) {
+        const int i = k * 37 % W, cj = 1 + k * 13 % H;
+        const std::uint32_t want = oracle_count(s, i, cj, prec);
+        zeros += want == 0;
+        EXPECT_EQ(frame.direct(i, cj), want) << i << "," << cj;
+    }
+    EXPECT_GT(zeros, 0u);
+    EXPECT_LT(zeros, 40u);
+}
+
+} // namespace
