@@ -175,6 +175,13 @@ void on_button_up(HWND hWnd, LPARAM lParam) {
     preset = 0;
 }
 
+void palette_command(HWND hWnd) {
+    lstrcpyn_bounded(szFileSpec, "*.lp", sizeof szFileSpec);
+    lstrcpyn_bounded(szDirectorySpec, "*.lp", sizeof szDirectorySpec);
+    lstrcpyn_bounded(szDefExt, ".lp", sizeof szDefExt);
+    palette_apply(static_cast<short>(DialogBox(hInstance, "ZQCOLOR", hWnd, lpfnColorDlgProc)));
+}
+
 void size_command(HWND hWnd) {
     int r = DialogBox(hInstance, "ZQSIZE", hWnd, lpfnSizeDlgProc);
     if (r == 0) return;
@@ -198,8 +205,11 @@ LRESULT on_command(HWND hWnd, WPARAM id, LPARAM lParam) {
     case IDM_LOAD: load_command(hWnd); return 0;
     case IDM_SAVE:
     case IDM_SAVEAS: save_command(hWnd, id); return 0;
-    case IDM_CHANGEPALETTE:
-    case IDM_EDITPALETTE: return 0;
+    case IDM_CHANGEPALETTE: palette_command(hWnd); return 0;
+    case IDM_EDITPALETTE:
+        palette_apply(
+            static_cast<short>(DialogBox(hInstance, "ZQEDITCOLOR", hWnd, lpfnEditColorDlgProc)));
+        return 0;
     case IDM_HELPINDEX: WinHelp(hWnd, help_file, HELP_INDEX, 0); break;
     case IDM_HELPONHELP: WinHelp(hWnd, help_file, HELP_HELPONHELP, 0); break;
     case IDM_HELPFILE: WinHelp(hWnd, help_file, HELP_CONTEXT, 1); break;
@@ -226,6 +236,9 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         lpfnNdpDlgProc = MakeProcInstance(reinterpret_cast<FARPROC>(NDPDLGPROC), hInstance);
         lpfnLoadDlgProc = MakeProcInstance(reinterpret_cast<FARPROC>(LOADDLGPROC), hInstance);
         lpfnSaveDlgProc = MakeProcInstance(reinterpret_cast<FARPROC>(SAVEDLGPROC), hInstance);
+        lpfnEditColorDlgProc =
+            MakeProcInstance(reinterpret_cast<FARPROC>(EDITCOLORDLGPROC), hInstance);
+        lpfnColorDlgProc = MakeProcInstance(reinterpret_cast<FARPROC>(COLORDLGPROC), hInstance);
         return 0;
     case WM_DESTROY:
         WinHelp(hWnd, help_file, HELP_QUIT, 0);

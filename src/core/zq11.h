@@ -103,6 +103,8 @@ BOOL CONDITIONDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL SIZEDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL LOADDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL SAVEDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL EDITCOLORDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL COLORDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 int AskConfirmation(HWND hWnd);
 void disp_title(HWND target);
 
@@ -117,3 +119,13 @@ void zqmain();
 void DrawZQ();
 void palette_init();
 void palette_dib();
+
+// Palette working copies and palette changes. The counts are 16 or 256; only 256 selects
+// Palette256. A palette dialog's result: 0 cancelled, 1 committed, -1 committed in the
+// other colour mode.
+void palette_pal(int count);
+void palette_bak(int count);
+void palette_set(int count);
+void palette_reset(int count);
+void palette_apply(short result);
+void disp_paldisp(HWND control, int count);
