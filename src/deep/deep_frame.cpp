@@ -69,7 +69,9 @@ inline void settle(Delta &d, const Fe &dc) {
     d.gi = fe_ldexp(dc.im, dc.e - d.s);
 }
 
-// Level 0: single steps from base .. n-1. Then each level pairs the steps of the one below.
+// Level 0: single steps from base .. n-1. Level k + 1 from j is level k from j, then from
+// j + 2^k: a step of every length 2^k starts at every index, so a pixel can take the longest
+// that holds wherever it is.
 DeepTable make_table(const DeepOrbit &o, bool julia, double log2_dc_max) {
     DeepTable t;
     t.base = o.base;
@@ -85,13 +87,13 @@ DeepTable make_table(const DeepOrbit &o, bool julia, double log2_dc_max) {
         t.lr2[0][j] = r > 0 ? 2 * (std::log2(r) - RADIUS_MARGIN) : -INFINITY;
         t.step[0][j] = {fe_make(2 * zr, 2 * zi, 0), julia ? Fe{} : fe_make(1, 0, 0)};
     }
-    for (unsigned k = 0; t.step[k].size() >= 2; ++k) {
-        const unsigned half = static_cast<unsigned>(t.step[k].size() / 2);
-        std::vector<double> lr2(half);
-        std::vector<DeepStep> step(half);
-        for (unsigned j = 0; j < half; ++j) {
-            const DeepStep &x = t.step[k][2 * j], &y = t.step[k][2 * j + 1];
-            const double lrx = t.lr2[k][2 * j] / 2, lry = t.lr2[k][2 * j + 1] / 2;
+    for (unsigned k = 0, l = 1; t.step[k].size() > l; ++k, l *= 2) {
+        const unsigned size = static_cast<unsigned>(t.step[k].size()) - l;
+        std::vector<double> lr2(size);
+        std::vector<DeepStep> step(size);
+        for (unsigned j = 0; j < size; ++j) {
+            const DeepStep &x = t.step[k][j], &y = t.step[k][j + l];
+            const double lrx = t.lr2[k][j] / 2, lry = t.lr2[k][j + l] / 2;
             step[j].a = fe_mul(y.a, x.a);
             step[j].b = julia ? Fe{} : fe_add(fe_mul(y.a, x.b), y.b);
             // After x, |δz| ≤ |ax|·|δz| + |bx|·|δc|, which must stay below y's radius.
@@ -146,8 +148,17 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, std::uint64_t &computed,
     }
     Delta d{offset.re, offset.im, offset.e, 0, 0, 0, 0, 0};
     settle(d, dc);
+    // What follows a rebase depends on the difference alone, so a difference seen at an earlier
+    // rebase again means the pixel cycles and never escapes. It is compared with the one kept
+    // at rebase 1, 2, 4, …, so a cycle of any length is found within twice its length.
+    Delta seen{NAN, NAN, 0, 0, 0, 0, 0, 0};
+    unsigned rebases = 0, keep_at = 1;
     std::uint32_t count;
     for (;;) {
+        if (n >= tests) { // a linear step took it past the limit
+            count = 0;
+            break;
+        }
         const double Zr = o.zr[m], Zi = o.zi[m];
         const double zr = Zr + d.f * d.ur, zi = Zi + d.f * d.ui;
         const double zz = zr * zr + zi * zi;
@@ -183,20 +194,27 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, std::uint64_t &computed,
             d.ui = si;
             d.s = ss;
             settle(d, dc);
+            if (d.ur == seen.ur && d.ui == seen.ui && d.s == seen.s) {
+                count = 0;
+                break;
+            }
+            if (++rebases == keep_at) {
+                seen = d;
+                keep_at *= 2;
+            }
             uu = d.ur * d.ur + d.ui * d.ui;
         } else if (o.table && m >= o.table->base && m < o.n) {
-            // The longest linear step that starts here and keeps within its radius.
+            // The longest linear step that starts here and keeps within its radius (radii
+            // shrink with the length). It may pass the limit: no test it skips escapes.
             const DeepTable &t = *o.table;
             const unsigned j = m - t.base;
             const double le = static_cast<double>(2 * d.s + exponent_bound(uu));
             if (le <= t.lr2[0][j]) {
                 unsigned k = 0;
-                while (k + 1 < t.lr2.size() && (j & ((2u << k) - 1)) == 0 &&
-                       (j >> (k + 1)) < t.lr2[k + 1].size() && n + (2u << k) < tests &&
-                       le <= t.lr2[k + 1][j >> (k + 1)])
+                while (k + 1 < t.lr2.size() && j < t.lr2[k + 1].size() && le <= t.lr2[k + 1][j])
                     ++k;
                 if (k > 0) {
-                    const DeepStep &st = t.step[k][j >> k];
+                    const DeepStep &st = t.step[k][j];
                     const double pr = st.a.re * d.ur - st.a.im * d.ui;
                     const double pi = st.a.re * d.ui + st.a.im * d.ur;
                     const long e1 = st.a.e + d.s;

@@ -66,7 +66,7 @@ struct DeepStep {
 };
 
 // Linear steps of one orbit for one frame. Level k holds steps of 2^k iterations, entry j
-// starting at index base + j·2^k; lr2 is log2 of the square of the radius that |δz| must stay
+// starting at index base + j; lr2 is log2 of the square of the radius that |δz| must stay
 // below for the step to give what single steps give.
 struct DeepTable {
     unsigned base = 0;
