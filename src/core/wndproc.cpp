@@ -31,6 +31,11 @@ void restart_at_computation_size() {
     zq_start();
 }
 
+// Client sizes the picture can take.
+bool size_in_bounds(int x, int y) {
+    return x >= 1 && y >= 1 && x <= ZQ_MAX_SIZE && y <= ZQ_MAX_SIZE;
+}
+
 void on_size(HWND hWnd, WPARAM kind, LPARAM lParam) {
     if (kind == SIZE_MINIMIZED) {
         flag_i = 1;
@@ -47,7 +52,7 @@ void on_size(HWND hWnd, WPARAM kind, LPARAM lParam) {
     }
     int new_x = LOWORD(lParam), new_y = HIWORD(lParam);
     // A client area outside the picture bounds keeps everything as it is.
-    if (new_x < 1 || new_y < 1 || new_x > ZQ_MAX_SIZE || new_y > ZQ_MAX_SIZE) return;
+    if (!size_in_bounds(new_x, new_y)) return;
     disp_x = static_cast<short>(new_x);
     disp_y = static_cast<short>(new_y);
     if (area_flag == 0) {
@@ -76,9 +81,12 @@ void on_size(HWND hWnd, WPARAM kind, LPARAM lParam) {
         win_x_sys = static_cast<short>(win_x_sys - win_x_scr);
         sizeset = 3;
     }
+    // A hidden bar may have grown the client area past what the picture can take.
     GetClientRect(hWnd, lpRect);
-    disp_x = static_cast<short>(lpRect->right - lpRect->left);
-    disp_y = static_cast<short>(lpRect->bottom - lpRect->top);
+    const int now_x = lpRect->right - lpRect->left, now_y = lpRect->bottom - lpRect->top;
+    if (!size_in_bounds(now_x, now_y)) return;
+    disp_x = static_cast<short>(now_x);
+    disp_y = static_cast<short>(now_y);
     if (title_flag == 1) {
         disp_title(hWnd);
         lstrcat_bounded(lpSysinfo, "\n\nよろしいですか？", SYSINFO_BYTES);

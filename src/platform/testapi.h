@@ -55,6 +55,7 @@ void scroll(HWND dlg, int id, ScrollAction action);
 void drag_thumb(HWND dlg, int id, int position); // press, drag to position, release
 void press_enter(HWND dlg);
 void press_escape(HWND dlg);
+void press_key(HWND dlg, int qt_key, const std::string &text); // plain, to the focus
 void click_close_box(HWND dlg);
 
 std::string control_text(HWND dlg, int id);
@@ -70,8 +71,13 @@ struct HelpView {
     bool shown = false;
     std::string place, title;
     std::vector<std::string> anchors;
+    bool icon = false, can_go_back = false;
 };
 HelpView help_view();
+// A click on the document's link to `href`, or on the viewer's Contents or Back button
+// ("Contents", "Back"), as the user makes it; false when there is no such thing.
+bool help_click_link(const std::string &href);
+bool help_click_button(const std::string &name);
 
 // ---- The Qt layer (tests/qt) ----
 
@@ -88,7 +94,12 @@ void run_pending();
 // The left button at client coordinates (any value); Move keeps the button as it is.
 enum class Mouse { Press, Move, Release };
 void post_mouse(HWND hwnd, Mouse what, int x, int y);
-void post_user_resize(HWND hwnd, int width, int height); // outer size, as a window frame does
+// The outer size (device pixels), as a window manager sets it, whatever the size hints say.
+void post_user_resize(HWND hwnd, int width, int height);
+// Whether the window manager is told that the window can be resized, and the smallest
+// outer size it is told (device pixels).
+bool window_resizable(HWND hwnd);
+void window_minimum(HWND hwnd, int *width, int *height);
 enum class WindowState { Normal, Minimized, Maximized };
 void post_window_state(HWND hwnd, WindowState state);
 void post_close_box(HWND hwnd);
@@ -108,6 +119,17 @@ bool window_enabled(HWND hwnd);
 bool window_active(HWND hwnd);      // active for Qt
 int client_cursor_shape(HWND hwnd); // Qt::CursorShape of the client area
 std::vector<std::string> menu_bar_titles(HWND hwnd, bool right_end);
+// The window's menu bars (one with a menu), where each title lies on its bar in device
+// pixels, and the title whose popup is open ("" for none).
+int menu_bar_count(HWND hwnd);
+struct MenuTitle {
+    std::string text;
+    int left, right;
+};
+std::vector<MenuTitle> menu_title_places(HWND hwnd);
+std::string open_menu_title(HWND hwnd);
+// A key press and release as the user types it into the window (Alt with `alt`).
+void post_window_key(HWND hwnd, int qt_key, bool alt = false);
 
 // Real message boxes (no answer queued). `action` runs inside the next box's own loop as
 // soon as that box is on screen and active; the box_ calls act on the innermost box.
@@ -120,5 +142,13 @@ std::vector<std::string> box_button_texts();
 bool box_press(int answer); // posts a click on the button that gives `answer`
 void box_key(int qt_key);   // posts a key press and release to the box
 void box_close();           // the box's close box
+// The box's place: its centre less the centre of its owner's window (device pixels).
+POINT box_offset_from_owner(HWND owner);
+// Which buttons the window manager is asked to put on the frame of a box or a dialog.
+struct FrameButtons {
+    bool close, minimize, maximize;
+};
+FrameButtons box_frame_buttons();
+FrameButtons dialog_frame_buttons(HWND dlg);
 
 } // namespace quazel_test

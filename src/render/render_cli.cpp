@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "codec/numtext.h"
 #include "deep/deep_decimal.h"
 #include "deep/deep_zqd.h"
+#include "platform/file/path_resolve.h"
 #include "render/render.h"
 #include "render/render_deep.h"
 #include "render/render_file.h"
@@ -36,6 +39,7 @@ const char USAGE[] =
     "  --write-zqd FILE.zqd also write the drawing as a location file, numbers in full\n"
     "  --frames N --zoom F  a zoom movie: N frames OUT-0001.bmp … at widths W·F^k\n"
     "  --quiet              no progress bar (one is shown on a terminal)\n"
+    "  -h, --help           this text, whatever else is given\n"
     "A single file name ending in .bmp is the output, any other the drawing (.zq, or .zqd\n"
     "for a location file). Options given with a drawing override its values; OUT defaults\n"
     "to the drawing's name with .bmp.\n"
@@ -58,16 +62,25 @@ struct Options {
     std::optional<long> limit, size_x, size_y;
     long colors = 0; // 0: not given
     long threads = 0;
-    bool ndp = true, quiet = false, help = false;
+    bool ndp = true, quiet = false;
 };
+
+// The scanners skip white space before a number; the same after it is dropped here.
+std::size_t without_trailing_space(const char *s, std::size_t n) {
+    while (n > 0 && scan_space(s + n - 1, 1) == 1)
+        --n;
+    return n;
+}
 
 // The scanners take the longest number at the front; an argument must be that number whole.
 bool whole_decimal(const char *s, std::size_t n, double *v) {
+    n = without_trailing_space(s, n);
     return n > 0 && scan_decimal(s, n, v) == n && std::isfinite(*v);
 }
 
 bool whole_integer(const char *s, std::size_t n, long lo, long hi, long *v) {
     long x;
+    n = without_trailing_space(s, n);
     if (n == 0 || scan_integer(s, n, &x) != n || x < lo || x > hi) return false;
     *v = x;
     return true;
@@ -124,10 +137,20 @@ std::string render_default_out(const std::string &drawing) {
 
 namespace {
 
+// A request for help wins over anything else on the line, before the "--" that ends options.
+bool help_asked(int argc, const char *const *argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") return false;
+        if (arg == "-h" || arg == "--help") return true;
+    }
+    return false;
+}
+
 // Fills o from argv, or returns a message saying what is wrong.
 std::optional<std::string> parse(int argc, const char *const *argv, Options &o) {
     std::vector<const char *> files;
-    bool options_done = false;
+    bool options_done = false, mandelbrot = false, julia = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (options_done || arg.size() < 2 || arg[0] != '-') {
@@ -137,10 +160,6 @@ std::optional<std::string> parse(int argc, const char *const *argv, Options &o) 
         if (arg == "--") {
             options_done = true;
             continue;
-        }
-        if (arg == "-h" || arg == "--help") {
-            o.help = true;
-            return std::nullopt;
         }
         // --name=value or --name value
         std::size_t eq = arg.find('=');
@@ -157,7 +176,7 @@ std::optional<std::string> parse(int argc, const char *const *argv, Options &o) 
             } else if (name == "--quiet") {
                 o.quiet = true;
             } else {
-                o.zq_flag = 0;
+                mandelbrot = true;
             }
             continue;
         }
@@ -200,7 +219,7 @@ std::optional<std::string> parse(int argc, const char *const *argv, Options &o) 
             o.threads = n;
         } else if (name == "--julia") {
             if (!decimal_pair(value, &a, &b)) return "--julia must be A,B with finite numbers";
-            o.zq_flag = 1;
+            julia = true;
             o.ca = a;
             o.cb = b;
             text_pair(value, o.a_text, o.b_text);
@@ -219,6 +238,8 @@ std::optional<std::string> parse(int argc, const char *const *argv, Options &o) 
             o.limit = n;
         }
     }
+    if (mandelbrot && julia) return std::string("--mandelbrot and --julia contradict each other");
+    if (mandelbrot || julia) o.zq_flag = julia ? 1 : 0;
     if (files.size() > 2) return std::string("too many file names");
     if (files.size() == 2) {
         o.drawing = files[0];
@@ -233,9 +254,19 @@ std::optional<std::string> parse(int argc, const char *const *argv, Options &o) 
     return std::nullopt;
 }
 
-// Reads at most max bytes of a file.
+// Reads at most max bytes of a regular file. The type is checked before the open, since
+// merely opening a device can act on it and a FIFO would wait for a writer.
 bool read_file(const char *name, std::size_t max, std::vector<std::uint8_t> &data,
                std::string &error) {
+    struct stat st;
+    if (stat(name, &st) != 0) {
+        error = std::string("cannot open file ") + name + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = std::string("cannot open file ") + name + ": not a regular file";
+        return false;
+    }
     std::FILE *f = std::fopen(name, "rb");
     if (!f) {
         error = std::string("cannot open file ") + name + ": " + std::strerror(errno);
@@ -254,7 +285,8 @@ bool read_file(const char *name, std::size_t max, std::vector<std::uint8_t> &dat
     return true;
 }
 
-// Every record must be there and readable: a batch run has no earlier values to keep.
+// Every record must be there and readable: a batch run has no earlier values to keep. The
+// values are checked once the options have overridden them.
 bool read_drawing(const char *name, ZqParams &p, std::string &error) {
     std::vector<std::uint8_t> data;
     if (!read_file(name, ZQ_FILE_SIZE, data, error)) return false;
@@ -270,10 +302,6 @@ bool read_drawing(const char *name, ZqParams &p, std::string &error) {
                     RECORD_KEYS[k] + ") cannot be read";
             return false;
         }
-    }
-    if (const char *bad = zq_check_params(p, RENDER_MAX_SIZE)) {
-        error = std::string(name) + ": unusable drawing: " + bad;
-        return false;
     }
     return true;
 }
@@ -300,10 +328,6 @@ bool read_location(const char *name, ZqParams &p, DeepSpec &spec, int &colors, s
     p.zq_flag = static_cast<std::int16_t>(spec.zq_flag);
     p.comp_x = static_cast<std::int16_t>(spec.comp_x);
     p.comp_y = static_cast<std::int16_t>(spec.comp_y);
-    if (const char *bad = zq_check_params(p, RENDER_MAX_SIZE)) {
-        error = std::string(name) + ": unusable drawing: " + bad;
-        return false;
-    }
     return true;
 }
 
@@ -331,9 +355,68 @@ int file_error(std::FILE *err, const std::string &message) {
     return RENDER_FILE_ERROR;
 }
 
-bool write_file(const std::string &name, const void *data, std::size_t size, std::string &error) {
-    SafeFile f;
-    bool ok = f.open(name) && f.write(data, size) && f.commit();
+// What makes two names one file: device and inode when it exists, else the path it would
+// be created at (links resolved). Unknown when neither can be found; the open reports why.
+struct FileIdentity {
+    bool known = false, exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::string path;
+    bool operator==(const FileIdentity &o) const {
+        return known && o.known && exists == o.exists &&
+               (exists ? dev == o.dev && ino == o.ino : path == o.path);
+    }
+};
+
+FileIdentity identity_of(const std::string &name) {
+    FileIdentity id;
+    struct stat st;
+    int error = 0;
+    if (stat(name.c_str(), &st) == 0) {
+        id.known = id.exists = true;
+        id.dev = st.st_dev;
+        id.ino = st.st_ino;
+    } else if (const std::optional<std::filesystem::path> p = resolve_links(name, &error)) {
+        id.known = true;
+        id.path = p->native();
+    }
+    return id;
+}
+
+struct NamedFile {
+    std::string role, name;
+    FileIdentity id;
+};
+
+// An output must be neither an input nor another output: writing it would destroy what is
+// still to be read, or one output would replace another. The frames of a movie have names
+// of their own and so differ from one another.
+std::optional<std::string> same_file_conflict(const Options &o, const std::string &out) {
+    std::vector<NamedFile> inputs, outputs;
+    if (o.drawing) inputs.push_back({"the drawing", o.drawing, identity_of(o.drawing)});
+    if (o.palette) inputs.push_back({"the palette file", o.palette, identity_of(o.palette)});
+    if (o.write_zq) outputs.push_back({"the --write-zq file", o.write_zq, identity_of(o.write_zq)});
+    if (o.write_zqd)
+        outputs.push_back({"the --write-zqd file", o.write_zqd, identity_of(o.write_zqd)});
+    const std::size_t files = outputs.size();
+    for (long k = 1; k <= std::max(o.frames, 1L); ++k) {
+        const std::string name = o.frames ? render_frame_name(out, k, o.frames) : out;
+        outputs.push_back({"the output", name, identity_of(name)});
+    }
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const NamedFile &w = outputs[i];
+        for (const NamedFile &r : inputs)
+            if (w.id == r.id) return w.role + " " + w.name + " is " + r.role + " " + r.name;
+        for (std::size_t j = 0; j < std::min(i, files); ++j)
+            if (w.id == outputs[j].id)
+                return w.role + " " + w.name + " and " + outputs[j].role + " " + outputs[j].name +
+                       " are the same file";
+    }
+    return std::nullopt;
+}
+
+bool write_out(SafeFile &f, const void *data, std::size_t size, std::string &error) {
+    const bool ok = f.write(data, size) && f.commit();
     if (!ok) error = f.error();
     return ok;
 }
@@ -345,6 +428,9 @@ int run(const Options &o, std::FILE *err) {
     DeepSpec &spec = r.spec;
     int drawing_colors = 0; // a location file's colour mode
     std::string error;
+    r.out = o.out ? std::string(o.out) : render_default_out(o.drawing);
+    if (std::optional<std::string> conflict = same_file_conflict(o, r.out))
+        return usage_error(err, *conflict + "; refusing to overwrite it");
     if (o.drawing && ends_with_zqd(o.drawing)) {
         if (!read_location(o.drawing, p, spec, drawing_colors, error))
             return file_error(err, error);
@@ -385,6 +471,10 @@ int run(const Options &o, std::FILE *err) {
         p.comp_x = static_cast<std::int16_t>(*o.size_x);
         p.comp_y = static_cast<std::int16_t>(*o.size_y);
     }
+    if (o.drawing) {
+        if (const char *bad = zq_check_params(p, RENDER_MAX_SIZE))
+            return file_error(err, std::string(o.drawing) + ": unusable drawing: " + bad);
+    }
     spec.zq_flag = p.zq_flag == 1 ? 1 : 0;
     spec.max_count = static_cast<std::uint16_t>(p.max_count);
     spec.comp_x = p.comp_x;
@@ -415,7 +505,11 @@ int run(const Options &o, std::FILE *err) {
     unsigned cores = std::thread::hardware_concurrency();
     job.threads = o.threads ? static_cast<unsigned>(o.threads) : cores ? cores : 1;
 
-    r.out = o.out ? std::string(o.out) : render_default_out(o.drawing);
+    // The drawing's own files are opened before any work, so a target that cannot be
+    // written is known before the picture is computed.
+    SafeFile zq, zqd;
+    if (o.write_zq && !zq.open(o.write_zq)) return file_error(err, zq.error());
+    if (o.write_zqd && !zqd.open(o.write_zqd)) return file_error(err, zqd.error());
     r.bar = !o.quiet && isatty(fileno(err));
     if (!render_pictures(job, r, err, error)) return file_error(err, error);
 
@@ -423,12 +517,11 @@ int run(const Options &o, std::FILE *err) {
     if (o.write_zq) {
         std::uint8_t records[ZQ_FILE_SIZE];
         zq_write_records(p, records);
-        if (!write_file(o.write_zq, records, sizeof records, error)) return file_error(err, error);
+        if (!write_out(zq, records, sizeof records, error)) return file_error(err, error);
     }
     if (o.write_zqd) {
         const std::string text = zqd_format(spec, job.color_flag);
-        if (!write_file(o.write_zqd, text.data(), text.size(), error))
-            return file_error(err, error);
+        if (!write_out(zqd, text.data(), text.size(), error)) return file_error(err, error);
     }
     return RENDER_OK;
 }
@@ -436,12 +529,12 @@ int run(const Options &o, std::FILE *err) {
 } // namespace
 
 int render_main(int argc, const char *const *argv, std::FILE *err) {
-    Options o;
-    if (std::optional<std::string> bad = parse(argc, argv, o)) return usage_error(err, *bad);
-    if (o.help) {
+    if (help_asked(argc, argv)) {
         std::fputs(USAGE, stdout);
         return RENDER_OK;
     }
+    Options o;
+    if (std::optional<std::string> bad = parse(argc, argv, o)) return usage_error(err, *bad);
     try {
         return run(o, err);
     } catch (const std::exception &e) {

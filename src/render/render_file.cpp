@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/file/file_replace.h"
+#include "platform/file/path_resolve.h"
 
 namespace {
 constexpr std::size_t BUFFER_BYTES = 1 << 20;
@@ -18,7 +19,7 @@ SafeFile::~SafeFile() {
 }
 
 bool SafeFile::fail(const char *what, int err) {
-    error_ = std::string(what) + " " + name_ + ": " + std::strerror(err);
+    error_ = std::string(what) + " " + name_ + ": " + file_error_text(err);
     discard();
     return false;
 }
@@ -40,12 +41,16 @@ bool SafeFile::open(const std::string &target) {
     buffer_.reserve(BUFFER_BYTES);
 
     // A device or pipe has nothing to lose and cannot be renamed over: written in place.
+    // The links on the way are held to the same rule as for a file; the kernel follows the
+    // rest (such as /dev/stdout, which ends in a pipe that has no name).
+    int err = 0;
     struct stat st;
     if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-        fd_ = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+        if (!resolve_links(target, &err) && err == ERROR_UNSAFE_LINK)
+            return fail("cannot open file", err);
+        fd_ = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
         return fd_ >= 0 || fail("cannot open file", errno);
     }
-    int err = 0;
     replace_ = begin_replace(target, &err);
     if (!replace_) return fail("cannot create file", err);
     fd_ = replace_->fd;

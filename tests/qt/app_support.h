@@ -40,9 +40,11 @@ inline void reset_program() {
     quazel_test::clear_dialog_hooks();
 }
 
-// Runs the program through the steps; the title box gets `title_answer`. After the last
-// step the program is closed (answering Yes). Returns WINMAIN's exit code.
-inline int run_program(std::vector<Step> steps, int title_answer = IDYES, int timeout_ms = 30000) {
+// Runs the program through the steps; the title box gets `title_answer`, the window is
+// first shown in `show_state`. After the last step the program is closed (answering Yes).
+// Returns WINMAIN's exit code.
+inline int run_program(std::vector<Step> steps, int title_answer = IDYES, int timeout_ms = 30000,
+                       int show_state = SW_SHOWNORMAL) {
     reset_program();
     quazel_test::queue_box_answer(title_answer);
     std::size_t next = 0;
@@ -73,10 +75,19 @@ inline int run_program(std::vector<Step> steps, int title_answer = IDYES, int ti
     });
     timer.start();
     char command_line[] = "";
-    int code = WINMAIN(quazel_test::program_instance(), HINSTANCE(), command_line, SW_SHOWNORMAL);
+    int code = WINMAIN(quazel_test::program_instance(), HINSTANCE(), command_line, show_state);
     timer.stop();
     EXPECT_EQ(next, steps.size()) << "the program ended before all steps ran";
     return code;
+}
+
+// Runs then(dlg) a moment later, inside the dialog's own loop, and only if the dialog is
+// still open: a dialog ended by EndDialog stays a window until its loop has returned, so
+// IsWindow right after an action cannot tell whether the action ended it.
+inline void when_still_open(HWND dlg, std::function<void(HWND)> then) {
+    QTimer::singleShot(200, [dlg, then] {
+        if (IsWindow(dlg)) then(dlg);
+    });
 }
 
 // The colour of palette entry i of the current palette, as the screen shows it.

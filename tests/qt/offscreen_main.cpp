@@ -12,9 +12,11 @@ namespace {
 
 QtMessageHandler qt_default_handler = nullptr;
 
-// The offscreen platform has no stacking order and says so at every raise.
+// The offscreen platform has no stacking order and no size hints, and says so each time.
 void quiet_raise(QtMsgType type, const QMessageLogContext &context, const QString &text) {
-    if (text == QLatin1String("This plugin does not support raise()")) return;
+    if (text == QLatin1String("This plugin does not support raise()") ||
+        text == QLatin1String("This plugin does not support propagateSizeHints()"))
+        return;
     qt_default_handler(type, context, text);
 }
 

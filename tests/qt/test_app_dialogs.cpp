@@ -178,9 +178,10 @@ TEST(Condition, LimitFieldAndInfiniteValues) {
                  type_text(dlg, 507, "1e400");
                  queue_box_answer(IDOK);
                  press_enter(dlg);
-                 run_until([] { return false; }, 50);
-                 open_after_refusal = IsWindow(dlg) != 0;
-                 press_escape(dlg);
+                 when_still_open(dlg, [&](HWND d) {
+                     open_after_refusal = true;
+                     press_escape(d);
+                 });
              });
              boxes = take_boxes();
          }},
@@ -277,15 +278,22 @@ TEST(Size, QuestionsClampsAndModeChanges) {
              auto q = take_boxes();
              ASSERT_EQ(q.size(), 1u);
              EXPECT_EQ(q[0].text, "表示エリアを計算エリアと同じ値に設定しますか？");
-             // A mode change alone: result 0, nothing resized or restarted.
-             short before_x = disp_x;
+             // 601 while the sizes differ, Yes, then OK: not a change of the mode alone, the
+             // display takes the computation size (result 1); the picture is kept.
+             BYTE *block = LPBits;
              queue_box_answer(IDYES);
              with_size([&](HWND dlg) {
                  click(dlg, 601); // sizes differ (400×300 vs 400×400): asks
-                 press_escape(dlg);
+                 click(dlg, IDOK);
              });
-             take_boxes();
-             EXPECT_EQ(disp_x, before_x);
+             EXPECT_EQ(take_boxes().size(), 1u);
+             EXPECT_EQ(size_change, 1);
+             EXPECT_EQ(area_flag, 0);
+             EXPECT_EQ(disp_x, 400);
+             EXPECT_EQ(disp_y, 400);
+             EXPECT_EQ(comp_x, 400);
+             EXPECT_EQ(comp_y, 400);
+             EXPECT_EQ(LPBits, block);
          }},
     });
     ASSERT_EQ(boxes.size(), 1u);
@@ -312,15 +320,17 @@ TEST(Size, SizesOutOfBoundsAreRefusedBeforeAnyQuestion) {
              with_size([&](HWND dlg) {
                  type_sizes(dlg, 300, 200, 9000, 400);
                  press_enter(dlg);
-                 run_until([] { return false; }, 50);
-                 still_open = IsWindow(dlg) != 0;
-                 focus_wanted = GetDlgItem(dlg, 196);
-                 focus = focused_control(dlg);
-                 type_sizes(dlg, 0, 200, 400, 400);
-                 click(dlg, 601);
-                 press_escape(dlg);
+                 when_still_open(dlg, [&](HWND d) {
+                     still_open = true;
+                     focus_wanted = GetDlgItem(d, 196);
+                     focus = focused_control(d);
+                     type_sizes(d, 0, 200, 400, 400);
+                     click(d, 601);
+                     press_escape(d);
+                 });
              });
              boxes = take_boxes();
+             clear_box_answers(); // an answer left over must not reach the quit question
          }},
     });
     ASSERT_EQ(boxes.size(), 2u);

@@ -179,6 +179,36 @@ TEST_F(App, ResizingRestartsOnlyWhenTheSizeChanged) {
     });
 }
 
+TEST_F(App, AClientAreaGrownPastThePictureBoundsByAHiddenBarIsNotTaken) {
+    int vbar = 0;
+    run_program({
+        {drawing_done,
+         [] {
+             // A fixed picture taller than the window: the vertical bar shows.
+             area_flag = 1;
+             comp_x = 100;
+             comp_y = 2000;
+             post_user_resize(hwnd, 600, 400);
+         }},
+        {[] { return scroll_bar_extent(hwnd, SB_VERT) > 0; },
+         [&] {
+             vbar = scroll_bar_extent(hwnd, SB_VERT);
+             // The widest client the picture can take, with the bar; the sizing hides the
+             // bar, and the client is then wider than that.
+             comp_y = 100;
+             post_user_resize(hwnd, ZQ_MAX_SIZE + vbar, 400);
+         }},
+        {[] { return scroll_bar_extent(hwnd, SB_VERT) == 0; },
+         [&] {
+             RECT r{};
+             GetClientRect(hwnd, &r);
+             EXPECT_EQ(r.right, ZQ_MAX_SIZE + vbar);
+             EXPECT_EQ(disp_x, ZQ_MAX_SIZE);
+             area_flag = 0;
+         }},
+    });
+}
+
 struct ScrollCase {
     WPARAM code;
     int pos_before, thumb;

@@ -23,7 +23,7 @@ constexpr const char *Script = R"(
 DIALOG TESTDLG 10 10 220 150
     CAPTION "Test dialog"
     STYLE WS_POPUP | WS_CAPTION | DS_MODALFRAME
-    FONT "VL Gothic" 10
+    FONT "VL PGothic" 10
     STATIC   -1    5   5  40  10  "&Name:"  SS_LEFT
     EDIT    101   50   4  80  12  ""  ES_LEFT | WS_BORDER | WS_TABSTOP
     BUTTON  201   10  30  45  10  "One"  BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP
@@ -140,6 +140,18 @@ TEST_F(Dialogs, UserActionsSendTheClassicMessages) {
              auto one = cmd(101, EN_CHANGE)(d);
              return std::vector<Msg>{one[0], one[0]};
          }},
+        {"a button's letter in the edit is typed",
+         [](HWND d) {
+             SetFocus(GetDlgItem(d, 101));
+             press_key(d, Qt::Key_C, "c");
+         },
+         cmd(101, EN_CHANGE)},
+        {"a button's letter alone elsewhere clicks it",
+         [](HWND d) {
+             SetFocus(GetDlgItem(d, 1));
+             press_key(d, Qt::Key_C, "c");
+         },
+         cmd(2, BN_CLICKED)},
         {"select a list entry", [](HWND d) { select_entry(d, 301, 1); }, cmd(301, LBN_SELCHANGE)},
         {"double-click another entry", [](HWND d) { double_click_entry(d, 301, 2); },
          [&](HWND d) {
@@ -435,9 +447,8 @@ TEST_F(Dialogs, HandlesOfTheDialogGoStaleWhenItEnds) {
 }
 
 TEST_F(Dialogs, SizesComeFromTheDialogUnitsOfTheNamedFont) {
-    const QFontMetrics fm(QFont("VL Gothic", 10));
-    const int avg =
-        (fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") + 26) / 52;
+    const QFontMetrics fm(QFont("VL PGothic", 10));
+    const int avg = fm.averageCharWidth();
     auto px_x = [&](int u) { return static_cast<int>(std::lround(u * avg / 4.0)); };
     auto px_y = [&](int u) { return static_cast<int>(std::lround(u * fm.height() / 8.0)); };
     RECT dialog{}, frame{};
@@ -482,6 +493,32 @@ TEST_F(Dialogs, ALabelWithAMnemonicLeadsToTheNextControl) {
     run();
     ASSERT_TRUE(edit);
     EXPECT_EQ(buddy, edit);
+}
+
+TEST_F(Dialogs, OnlyATemplateWithASystemMenuGetsACloseBoxAndNoneCanBeMinimised) {
+    add_templates(R"(
+DIALOG SYSMENUDLG 10 10 100 50
+    CAPTION "With system menu"
+    STYLE WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME
+    BUTTON    1   10  10  35  14  "&OK"  BS_DEFPUSHBUTTON | WS_TABSTOP
+END
+)");
+    struct Case {
+        const char *name;
+        bool close;
+    };
+    for (const Case c : {Case{"TESTDLG", false}, Case{"SYSMENUDLG", true}}) {
+        SCOPED_TRACE(c.name);
+        quazel_test::FrameButtons frame{!c.close, true, true};
+        on_dialog(c.name, [&](HWND dlg) {
+            frame = quazel_test::dialog_frame_buttons(dlg);
+            EndDialog(dlg, 0);
+        });
+        DialogBox(HINSTANCE(), c.name, owner_, recording_proc_instance());
+        EXPECT_EQ(frame.close, c.close);
+        EXPECT_FALSE(frame.minimize);
+        EXPECT_FALSE(frame.maximize);
+    }
 }
 
 } // namespace

@@ -57,12 +57,29 @@ TEST_F(HelpViewer, OneViewerServesEveryCommand) {
 TEST_F(HelpViewer, ClosingTheViewerWindowEndsItLikeQuit) {
     ASSERT_TRUE(WinHelp(HWND(), "ZQHELP.HLP", HELP_INDEX, 0));
     ASSERT_TRUE(plat::qt::help_viewer());
-    plat::qt::help_viewer()->close(); // the window's close box
+    plat::qt::help_window()->close(); // the window's close box
     EXPECT_TRUE(quazel_test::run_until([] { return !plat::qt::help_viewer(); }));
     ASSERT_TRUE(WinHelp(HWND(), "ZQHELP.HLP", HELP_CONTEXT, 1));
     const quazel_test::HelpView v = quazel_test::help_view();
     EXPECT_TRUE(v.shown);
     EXPECT_EQ(v.place, "file");
+}
+
+TEST_F(HelpViewer, LinksMoveWithinTheViewerAndContentsAndBackLeadAround) {
+    ASSERT_TRUE(WinHelp(HWND(), "ZQHELP.HLP", HELP_INDEX, 0));
+    quazel_test::HelpView v = quazel_test::help_view();
+    EXPECT_TRUE(v.icon); // the program's
+    EXPECT_FALSE(v.can_go_back);
+    ASSERT_TRUE(quazel_test::help_click_link("#operation"));
+    EXPECT_TRUE(
+        quazel_test::run_until([] { return quazel_test::help_view().place == "operation"; }));
+    EXPECT_TRUE(quazel_test::help_view().can_go_back);
+    ASSERT_TRUE(quazel_test::help_click_button("Back"));
+    EXPECT_TRUE(quazel_test::run_until([] { return quazel_test::help_view().place == "index"; }));
+    ASSERT_TRUE(WinHelp(HWND(), "ZQHELP.HLP", HELP_CONTEXT, 1));
+    ASSERT_TRUE(quazel_test::help_click_button("Contents"));
+    EXPECT_TRUE(quazel_test::run_until([] { return quazel_test::help_view().place == "index"; }));
+    EXPECT_TRUE(quazel_test::help_view().shown);
 }
 
 TEST_F(HelpViewer, TheFileIsFoundByItsNameAlone) {

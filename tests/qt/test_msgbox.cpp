@@ -49,6 +49,8 @@ TEST_F(Boxes, ARealBoxAnswersWhatTheUserChose) {
         {"yes/no escape does nothing", MB_YESNO, key(Qt::Key_Escape), IDYES, IDYES},
         {"yes/no close box does nothing", MB_YESNO, [] { box_close(); }, IDYES, IDYES},
         {"yes/no enter is the first button", MB_YESNO, key(Qt::Key_Return), 0, IDYES},
+        {"yes/no Y alone", MB_YESNO, key(Qt::Key_Y), 0, IDYES},
+        {"yes/no N alone", MB_YESNO, key(Qt::Key_N), 0, IDNO},
         {"ok", MB_OK, press(IDOK), 0, IDOK},
         {"ok escape", MB_OK, key(Qt::Key_Escape), 0, IDOK},
         {"ok/cancel escape", MB_OKCANCEL, key(Qt::Key_Escape), 0, IDCANCEL},
@@ -79,6 +81,27 @@ TEST_F(Boxes, ARealBoxAnswersWhatTheUserChose) {
         std::vector<BoxRecord> boxes = take_boxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].answer, c.expected);
+    }
+}
+
+TEST_F(Boxes, ABoxStandsInTheMiddleOfItsOwnerWithOnlyTheFrameButtonsItAnswers) {
+    HWND h = make();
+    // Away from the screen's middle, where a box without owner would stand.
+    SetWindowPos(h, HWND(), 20, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    for (UINT style : {MB_YESNO, MB_OK}) {
+        POINT offset{};
+        FrameButtons frame{true, true, true};
+        when_box_active([&] {
+            offset = box_offset_from_owner(h);
+            frame = box_frame_buttons();
+            box_press(style == MB_YESNO ? IDNO : IDOK);
+        });
+        MessageBox(h, "Text", "Quazel", style);
+        EXPECT_LE(std::abs(offset.x), 1);
+        EXPECT_LE(std::abs(offset.y), 1);
+        EXPECT_EQ(frame.close, style == MB_OK); // only where the close box answers
+        EXPECT_FALSE(frame.minimize);
+        EXPECT_FALSE(frame.maximize);
     }
 }
 

@@ -1,6 +1,8 @@
 // Geometry: the client area is the window less the menu bar and the visible scroll bars,
 // and every change of it reaches the window procedure as WM_SIZE, nested where the classic
 // interface nests it.
+#include <QTimer>
+
 #include "test_window_support.h"
 
 using quazel_test::menu_bar_height;
@@ -34,11 +36,36 @@ TEST_F(Geometry, ClientIsWindowLessMenuBarAndVisibleBars) {
     EXPECT_EQ(menu_bar_height(plain), 0);
 }
 
-TEST_F(Geometry, TheHelpPopupStandsAtTheRightEndOfTheMenuBar) {
+TEST_F(Geometry, TheHelpPopupStandsAtTheRightEndOfTheOneMenuBar) {
     HWND h = make();
     EXPECT_EQ(quazel_test::menu_bar_titles(h, false),
               (std::vector<std::string>{"&File", "&Operation"}));
     EXPECT_EQ(quazel_test::menu_bar_titles(h, true), (std::vector<std::string>{"&Help"}));
+    EXPECT_EQ(quazel_test::menu_bar_count(h), 1);
+    const std::vector<quazel_test::MenuTitle> titles = quazel_test::menu_title_places(h);
+    ASSERT_EQ(titles.size(), 3u);
+    EXPECT_LT(titles[0].left, 10);
+    EXPECT_EQ(titles[2].text, "&Help");
+    EXPECT_GT(titles[2].left, titles[1].right + 100); // a gap, then Help at the end
+    EXPECT_GT(titles[2].right, 400 - 10);
+    EXPECT_LE(titles[2].right, 400);
+}
+
+TEST_F(Geometry, TheArrowKeysTravelTheWholeMenuBar) {
+    HWND h = make();
+    using quazel_test::open_menu_title;
+    using quazel_test::post_window_key;
+    post_window_key(h, Qt::Key_F, true);
+    ASSERT_TRUE(dispatch_until([h] { return open_menu_title(h) == "&File"; }));
+    post_window_key(h, Qt::Key_Right);
+    ASSERT_TRUE(dispatch_until([h] { return open_menu_title(h) == "&Operation"; }));
+    post_window_key(h, Qt::Key_Right);
+    EXPECT_TRUE(dispatch_until([h] { return open_menu_title(h) == "&Help"; }));
+    post_window_key(h, Qt::Key_Right); // and round to the start
+    EXPECT_TRUE(dispatch_until([h] { return open_menu_title(h) == "&File"; }));
+    post_window_key(h, Qt::Key_Escape);
+    post_window_key(h, Qt::Key_Escape);
+    EXPECT_TRUE(dispatch_until([h] { return open_menu_title(h).empty(); }));
 }
 
 TEST_F(Geometry, EmptyRangeHidesABarAndSendsTheNestedSize) {
@@ -207,6 +234,64 @@ TEST_F(Geometry, RestoringAMinimisedWindowSendsTheSizeEvenWhenUnchanged) {
         {WM_SIZE, SIZE_RESTORED, size, false, 1},
     };
     EXPECT_EQ(without(recorder().log, {WM_ACTIVATE, WM_PAINT, WM_MOUSEMOVE}), expected);
+}
+
+TEST_F(Geometry, RestoringFromMinimisedStraightToMaximisedIsOneSize) {
+    HWND h = make();
+    quazel_test::post_window_state(h, quazel_test::WindowState::Minimized);
+    ASSERT_TRUE(dispatch_until([] { return count_of(WM_SIZE) == 1; }));
+    quazel_test::post_window_state(h, quazel_test::WindowState::Maximized);
+    ASSERT_TRUE(dispatch_until([] { return count_of(WM_SIZE) == 2; }));
+    dispatch_until([] { return count_of(WM_SIZE) > 2; }, 500); // none may follow
+    const std::vector<Msg> sizes = without(recorder().log, {WM_ACTIVATE, WM_PAINT, WM_MOUSEMOVE});
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(sizes[1].wParam, SIZE_MAXIMIZED);
+    EXPECT_EQ(sizes[1].lParam, size_of(h)); // with the size it ended at
+    EXPECT_GT(LOWORD(sizes[1].lParam), 400);
+}
+
+TEST_F(Geometry, ADisabledWindowIsHeldStillAndToldItsSizeOnceAfterwards) {
+    HWND h = make();
+    bool resizable_under_box = true, resizable_before = quazel_test::window_resizable(h);
+    std::size_t sizes_in_box = 99;
+    quazel_test::when_box_active([&] {
+        resizable_under_box = quazel_test::window_resizable(h);
+        // A window manager that does not heed the hints resizes it anyway, twice.
+        quazel_test::post_user_resize(h, 480, 340);
+        quazel_test::post_user_resize(h, 500, 350);
+        QTimer::singleShot(300, [&] {
+            sizes_in_box = count_of(WM_SIZE);
+            quazel_test::box_press(IDOK);
+        });
+    });
+    MessageBox(h, "Text", "Quazel", MB_OK);
+    EXPECT_TRUE(resizable_before);
+    EXPECT_FALSE(resizable_under_box);
+    EXPECT_EQ(sizes_in_box, 0u);
+    EXPECT_EQ(count_of(WM_SIZE), 0u); // not inside the call that ended the modal state
+    ASSERT_TRUE(dispatch_until([] { return count_of(WM_SIZE) == 1; }));
+    dispatch_until([] { return count_of(WM_SIZE) > 1; }, 300);
+    const std::vector<Msg> sizes = without(recorder().log, {WM_ACTIVATE, WM_PAINT, WM_MOUSEMOVE});
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_EQ(sizes[0], (Msg{WM_SIZE, SIZE_RESTORED, size_of(h)}));
+    EXPECT_EQ(client_rect(h).right, 500 - scroll_bar_extent(h, SB_VERT));
+    EXPECT_TRUE(quazel_test::window_resizable(h));
+}
+
+TEST_F(Geometry, TheWindowStaysWithinTheScreenAndAboveItsMenuBar) {
+    HWND h = make();
+    int min_w = 0, min_h = 0;
+    quazel_test::window_minimum(h, &min_w, &min_h);
+    EXPECT_GT(min_w, 0);
+    EXPECT_GE(min_h, menu_bar_height(h));
+    // Larger than the screen: it gets the screen's free area, and the program that size.
+    SetWindowPos(h, HWND(), 0, 0, 4000, 3000, SWP_NOMOVE | SWP_NOZORDER);
+    const RECT r = client_rect(h);
+    EXPECT_LE(r.right, GetDeviceCaps(HDC(), HORZRES));
+    EXPECT_LE(r.bottom + menu_bar_height(h), GetDeviceCaps(HDC(), VERTRES));
+    EXPECT_GT(r.right, 400);
+    ASSERT_FALSE(recorder().log.empty());
+    EXPECT_EQ(recorder().log.back(), (Msg{WM_SIZE, SIZE_RESTORED, size_of(h)}));
 }
 
 TEST_F(Geometry, ScrollPositionsAreClampedAndReportTheOldValue) {

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/classic_gdi.h"
 #include "platform/classic_user.h"
 #include "platform/testapi.h"
 

@@ -1,16 +1,32 @@
 #include "platform/classic_user.h"
 #include "platform/file/file_test_hooks.h"
+#include "platform/file/path_resolve.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+// Every call of umask in this process is counted: the file layer must find a new file's
+// permissions without ever setting the mask, which would change it for every thread.
+std::atomic<int> umask_calls{0};
+extern "C" mode_t umask(mode_t mask) {
+    ++umask_calls;
+    return static_cast<mode_t>(syscall(SYS_umask, mask));
+}
 
 namespace fs = std::filesystem;
 
@@ -89,12 +105,6 @@ TEST_F(OpenFileTest, ExistenceTestFailsForAMissingFileOrADirectory) {
     }
     EXPECT_EQ(OpenFile(nullptr, &of, exist_read), HFILE_ERROR);
     EXPECT_EQ(OpenFile("x", nullptr, exist_read), HFILE_ERROR);
-}
-
-TEST_F(OpenFileTest, ReadingAFifoFailsInsteadOfWaitingForAWriter) {
-    ASSERT_EQ(mkfifo("pipe.zq", 0644), 0);
-    EXPECT_EQ(OpenFile("pipe.zq", &of, exist_read), HFILE_ERROR);
-    EXPECT_EQ(OpenFile("pipe.zq", &of, OF_READ), HFILE_ERROR);
 }
 
 TEST_F(OpenFileTest, ReopenReadsTheRecordedFileWhereverTheCurrentDirectoryIsNow) {
@@ -186,12 +196,190 @@ TEST_F(OpenFileTest, CreateWithNothingWrittenEmptiesTheFile) {
     EXPECT_EQ(read_all("pic.zq"), "");
 }
 
-TEST_F(OpenFileTest, ANewFileGetsTheUmaskDefault) {
+TEST_F(OpenFileTest, ANewFileGetsTheUmaskDefaultWithoutTheMaskBeingSet) {
     const mode_t old_mask = umask(027);
+    const int calls_before = umask_calls.load();
     const HFILE result = save("new.zq", &of, create, "x");
+    const HFILE again = save("new2.zq", &of, create, "x");
+    EXPECT_EQ(umask_calls.load(), calls_before) << "a save set the process's umask";
     umask(old_mask);
     EXPECT_EQ(result, 0);
+    EXPECT_EQ(again, 0);
     EXPECT_EQ(permissions_of("new.zq"), 0640u);
+    EXPECT_EQ(permissions_of("new2.zq"), 0640u);
+}
+
+TEST_F(OpenFileTest, AReplacedFileKeepsItsOwnerAndGroup) {
+    if (geteuid() != 0) GTEST_SKIP() << "only the superuser may give a file to another user";
+    write_all("pic.zq", "old");
+    ASSERT_EQ(chown("pic.zq", 4242, 4343), 0);
+    ASSERT_EQ(chmod("pic.zq", 0640), 0);
+    EXPECT_EQ(save("pic.zq", &of, create, "new"), 0);
+    struct stat st;
+    ASSERT_EQ(stat("pic.zq", &st), 0);
+    EXPECT_EQ(st.st_uid, 4242u);
+    EXPECT_EQ(st.st_gid, 4343u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(read_all("pic.zq"), "new");
+}
+
+// Links in a sticky world-writable directory, as another user could plant them in /tmp.
+// The rule: followed only when the link belongs to the saver or to the directory's owner.
+struct LinkCase {
+    const char *what;
+    mode_t dir_mode;
+    uid_t link_owner; // 0: the saver (the tests run as the superuser)
+    bool followed;
+};
+
+const LinkCase LINK_CASES[] = {
+    {"sticky, world-writable, link of another user", 01777, 5353, false},
+    {"sticky, world-writable, link of the saver", 01777, 0, true},
+    {"sticky, world-writable, link of the directory's owner", 01777, 4242, true},
+    {"world-writable without sticky bit", 0777, 5353, true},
+    {"sticky without write for others", 01775, 5353, true},
+};
+
+class ProtectedLinks : public OpenFileTest {
+  protected:
+    void SetUp() override {
+        OpenFileTest::SetUp();
+        if (geteuid() != 0) GTEST_SKIP() << "links of other users need the superuser";
+        fs::create_directory("home");
+        write_all("home/victim", "precious");
+        fs::create_directory("home/realdir");
+        fs::create_directory("shared");
+        ASSERT_EQ(chown("shared", 4242, 4242), 0);
+    }
+    // A link in shared/ that the rule judges by its owner and by shared/'s mode.
+    void plant(const char *name, const fs::path &to, const LinkCase &c) {
+        ASSERT_EQ(chmod("shared", c.dir_mode), 0);
+        fs::create_symlink(to, fs::path("shared") / name);
+        ASSERT_EQ(lchown((fs::path("shared") / name).c_str(), c.link_owner, c.link_owner), 0);
+    }
+};
+
+TEST_F(ProtectedLinks, ASaveFollowsALinkOnlyWhereTheRuleAllows) {
+    for (const LinkCase &c : LINK_CASES) {
+        SCOPED_TRACE(c.what);
+        write_all("home/victim", "precious");
+        // The link itself, one spelt in other letters (found by the case-insensitive match),
+        // and a link standing for a directory on the way.
+        plant("pic.zq", dir_ / "home/victim", c);
+        plant("OTHER.ZQ", dir_ / "home/victim", c);
+        plant("dir", dir_ / "home/realdir", c);
+        for (const char *name : {"shared/pic.zq", "shared/other.zq", "shared/dir/new.zq"}) {
+            SCOPED_TRACE(name);
+            const HFILE read = OpenFile(name, &of, OF_READ);
+            if (read != HFILE_ERROR) _lclose(read);
+            const bool is_dir = std::strstr(name, "dir/") != nullptr;
+            if (!is_dir) {
+                EXPECT_EQ(read != HFILE_ERROR, c.followed);
+            }
+            const HFILE saved = save(name, &of, create, "planted");
+            if (c.followed) {
+                EXPECT_EQ(saved, 0);
+            } else {
+                EXPECT_EQ(saved, HFILE_ERROR);
+                EXPECT_EQ(of.nErrCode, ERROR_UNSAFE_LINK);
+            }
+        }
+        EXPECT_EQ(read_all("home/victim"), c.followed ? "planted" : "precious");
+        EXPECT_EQ(fs::exists("home/realdir/new.zq"), c.followed);
+        EXPECT_TRUE(fs::is_symlink("shared/pic.zq")) << "a link stays a link";
+        EXPECT_EQ(names_in("shared"), (std::set<std::string>{"OTHER.ZQ", "dir", "pic.zq"}));
+        fs::remove_all("home/realdir");
+        fs::create_directory("home/realdir");
+        for (const char *name : {"pic.zq", "OTHER.ZQ", "dir"})
+            fs::remove(fs::path("shared") / name);
+    }
+}
+
+TEST_F(ProtectedLinks, ARefusedLinkIsExplainedInWords) {
+    EXPECT_NE(std::string(file_error_text(ERROR_UNSAFE_LINK)).find("symbolic link"),
+              std::string::npos);
+}
+
+// Whether the file at path was opened by anyone while f ran, seen by the kernel's notices.
+template <typename F> bool opened_during(const char *path, F f) {
+    const int in = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(in, 0);
+    EXPECT_GE(inotify_add_watch(in, path, IN_OPEN), 0);
+    f();
+    alignas(inotify_event) char buf[4096];
+    const ssize_t n = read(in, buf, sizeof buf);
+    close(in);
+    return n > 0;
+}
+
+TEST_F(OpenFileTest, NeitherAFifoNorADeviceIsEverOpened) {
+    ASSERT_EQ(mkfifo("pipe.zq", 0666), 0);
+    std::vector<std::string> names = {"pipe.zq"};
+    if (mknod("null.zq", S_IFCHR | 0666, makedev(1, 3)) == 0) names.push_back("null.zq");
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(opened_during(name.c_str(), [&] {
+            for (UINT mode : {exist_read, exist_write, OF_READ, OF_WRITE, OF_READWRITE, create})
+                EXPECT_EQ(OpenFile(name.c_str(), &of, mode), HFILE_ERROR) << mode;
+            // Also when reached through a link or by another spelling of its name.
+            fs::create_symlink(name, "link.zq");
+            EXPECT_EQ(OpenFile("link.zq", &of, OF_READ), HFILE_ERROR);
+            fs::remove("link.zq");
+            std::string upper = name;
+            for (char &ch : upper)
+                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            EXPECT_EQ(OpenFile(upper.c_str(), &of, OF_READ), HFILE_ERROR);
+        }));
+    }
+    EXPECT_TRUE(opened_during("pipe.zq", [] {
+        const int fd = open("pipe.zq", O_RDONLY | O_NONBLOCK);
+        close(fd);
+    })) << "the watch sees an open";
+}
+
+// A process that is saving when the signal comes: the temporary file must not outlive it,
+// and the process must end by the signal as it would without the file layer.
+TEST_F(OpenFileTest, ASignalThatEndsTheProcessRemovesTheTemporaryFiles) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        write_all("pic.zq", "old");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            OFSTRUCT of1{}, of2{};
+            const HFILE a = OpenFile("pic.zq", &of1, create);
+            const HFILE b = OpenFile("new.bmp", &of2, create);
+            if (a == HFILE_ERROR || b == HFILE_ERROR) _exit(3);
+            _lwrite(a, "half", 4);
+            if (names_in(".").size() != 3) _exit(4); // pic.zq and two temporaries
+            raise(sig);
+            _exit(5);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), sig);
+        EXPECT_EQ(names_in(dir_), std::set<std::string>{"pic.zq"});
+        EXPECT_EQ(read_all("pic.zq"), "old");
+    }
+}
+
+TEST_F(OpenFileTest, AnIgnoredSignalStaysIgnored) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGHUP, SIG_IGN); // as under nohup
+        OFSTRUCT of1{};
+        const HFILE h = OpenFile("pic.zq", &of1, create);
+        raise(SIGHUP);
+        _lwrite(h, "done", 4);
+        _exit(_lclose(h) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_all("pic.zq"), "done");
 }
 
 TEST_F(OpenFileTest, TheOldContentStaysUntilTheCloseSucceeds) {

@@ -135,7 +135,7 @@ TEST(EmbeddedScript, DialogFrames) {
         EXPECT_EQ(d.controls.size(), w.controls);
         // Pop-ups with a caption and a modal frame; none has a system menu.
         EXPECT_EQ(d.style, WS_POPUP | WS_CAPTION | DS_MODALFRAME);
-        EXPECT_EQ(d.font, "VL Gothic");
+        EXPECT_EQ(d.font, "VL PGothic");
         EXPECT_EQ(d.font_size, 10);
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -509,6 +510,8 @@ TEST_F(RenderCli, UsageErrors) {
         {"--size", "10x10", "--quiet=1", "o.bmp"},
         {"o.bmp", "--size"},
         {"a.zq", "b.bmp", "c.bmp"},
+        {"--size", "10x10", "--mandelbrot", "--julia", "1,2", "o.bmp"},
+        {"--julia", "1,2", "--size", "10x10", "o.bmp", "--mandelbrot"},
     };
     for (const std::vector<std::string> &args : cases) {
         std::vector<std::string> in_dir;
@@ -536,21 +539,35 @@ TEST_F(RenderCli, BadDrawingFiles) {
         return data;
     };
     const Bytes full = records(sized(STARTUP, 10, 10));
-    const std::pair<const char *, Bytes> cases[] = {
-        {"empty", {}},
-        {"short", Bytes(full.begin(), full.end() - 1)},
-        {"wrong key", with_record(2, "cz = -7.5e-01\n")},
-        {"no number", with_record(5, "max_count = many\n")},
-        {"width 0", records(sized(STARTUP, 0, 10))},
-        {"height negative", records(sized(STARTUP, 10, -3))},
-        {"height 40000", with_record(8, "comp_y = 40000\n")},
-        {"infinite centre", with_record(2, "cx = 1e400\n")},
+    struct BadDrawing {
+        const char *what;
+        Bytes data;
+        const char *mended_by; // an option that replaces the bad value, or none
     };
-    for (const auto &[what, data] : cases) {
-        write(path("bad.zq"), data);
-        EXPECT_EQ(run({"--size", "8x8", path("bad.zq"), path("o.bmp")}), RENDER_FILE_ERROR) << what;
-        EXPECT_NE(err_.find(path("bad.zq")), std::string::npos) << what << ": " << err_;
-        EXPECT_FALSE(fs::exists(path("o.bmp"))) << what;
+    const BadDrawing cases[] = {
+        {"empty", {}, nullptr},
+        {"short", Bytes(full.begin(), full.end() - 1), nullptr},
+        {"wrong key", with_record(2, "cz = -7.5e-01\n"), nullptr},
+        {"no number", with_record(5, "max_count = many\n"), nullptr},
+        {"width 0", records(sized(STARTUP, 0, 10)), "--size=8x8"},
+        {"height negative", records(sized(STARTUP, 10, -3)), "--size=8x8"},
+        {"height 40000", with_record(8, "comp_y = 40000\n"), "--size=8x8"},
+        {"infinite centre", with_record(2, "cx = 1e400\n"), "--center=0,0"},
+        {"infinite width", with_record(4, "w = -1e400\n"), "--width=3"},
+    };
+    for (const BadDrawing &c : cases) {
+        write(path("bad.zq"), c.data);
+        EXPECT_EQ(run({"--limit", "20", path("bad.zq"), path("o.bmp")}), RENDER_FILE_ERROR)
+            << c.what;
+        EXPECT_NE(err_.find(path("bad.zq")), std::string::npos) << c.what << ": " << err_;
+        EXPECT_FALSE(fs::exists(path("o.bmp"))) << c.what;
+        // Options override the drawing before its values are checked.
+        if (c.mended_by) {
+            EXPECT_EQ(run({c.mended_by, path("bad.zq"), path("o.bmp")}), RENDER_OK)
+                << c.what << ": " << err_;
+            EXPECT_TRUE(fs::exists(path("o.bmp"))) << c.what;
+            fs::remove(path("o.bmp"));
+        }
     }
     EXPECT_EQ(run({path("missing.zq")}), RENDER_FILE_ERROR);
     EXPECT_NE(err_.find(path("missing.zq")), std::string::npos) << err_;
@@ -571,11 +588,91 @@ TEST_F(RenderCli, UnwritableOutput) {
     }
 }
 
-TEST_F(RenderCli, FailedParameterFileKeepsThePicture) {
-    ASSERT_EQ(run({"--size", "8x8", path("o.bmp"), "--write-zq", path("missing/o.zq")}),
-              RENDER_FILE_ERROR);
-    EXPECT_NE(err_.find(path("missing/o.zq")), std::string::npos) << err_;
-    EXPECT_EQ(read(path("o.bmp")).size(), 1078u + 64);
+TEST_F(RenderCli, AnUnwritableParameterFileIsFoundBeforeRendering) {
+    write(path("o.bmp"), {'o', 'l', 'd'});
+    write(path("ro.zq"), {'z'});
+    fs::permissions(path("ro.zq"), fs::perms::owner_read);
+    for (const char *option : {"--write-zq", "--write-zqd"}) {
+        for (const std::string &zq : {path("missing/o.zq"), path("ro.zq"), path(".")}) {
+            EXPECT_EQ(run({"--size", "8x8", path("o.bmp"), option, zq}), RENDER_FILE_ERROR);
+            EXPECT_NE(err_.find(zq), std::string::npos) << err_;
+            EXPECT_EQ(read(path("o.bmp")), (Bytes{'o', 'l', 'd'})) << option << " " << zq;
+            EXPECT_EQ(listing(), (std::set<std::string>{"o.bmp", "ro.zq"})) << option << zq;
+        }
+    }
+}
+
+// Names that lead to one file, however they are spelt: refused before anything is read or
+// written, so neither an input nor the other output is destroyed.
+TEST_F(RenderCli, AnOutputThatIsAnInputOrTheOtherOutputIsRefused) {
+    write_zq(path("pic.zq"), sized(STARTUP, 6, 5));
+    PALETTEENTRY entries[16] = {};
+    Bytes lp(lp_file_size(16));
+    lp_encode(entries, 16, lp.data());
+    write(path("p.lp"), lp);
+    fs::create_symlink("pic.zq", path("link.bmp"));
+    fs::create_hard_link(path("pic.zq"), path("hard.bmp"));
+    fs::create_hard_link(path("pic.zq"), path("frame-0001.bmp"));
+    fs::create_symlink("new.bmp", path("dangling.zq"));
+    const std::set<std::string> before = listing();
+    const Bytes drawing = read(path("pic.zq"));
+
+    const std::vector<std::vector<std::string>> cases = {
+        {path("pic.zq"), path("pic.zq")},
+        {path("pic.zq"), dir_.string() + "/./pic.zq"},
+        {path("pic.zq"), path("link.bmp")},
+        {path("pic.zq"), path("hard.bmp")},
+        {path("pic.zq"), path("o.bmp"), "--write-zq", path("pic.zq")},
+        {path("pic.zq"), path("o.bmp"), "--write-zq", path("hard.bmp")},
+        {"--palette", path("p.lp"), path("pic.zq"), path("p.lp")},
+        {"--palette", path("p.lp"), "--size", "4x4", path("o.bmp"), "--write-zq", path("p.lp")},
+        // Two outputs that do not exist yet: the same path, or a link to where the other goes.
+        {"--size", "4x4", path("o.bmp"), "--write-zq", dir_.string() + "/./o.bmp"},
+        {"--size", "4x4", path("new.bmp"), "--write-zq", path("dangling.zq")},
+        {"--size", "4x4", path("link.bmp"), "--write-zq", path("hard.bmp")},
+        // The location file and the frames of a movie are outputs too.
+        {path("pic.zq"), path("o.bmp"), "--write-zqd", path("link.bmp")},
+        {"--size", "4x4", path("o.bmp"), "--write-zq", path("o.zq"), "--write-zqd", path("o.zq")},
+        {"--size", "4x4", "--frames", "3", "--zoom", "0.5", path("m.bmp"), "--write-zq",
+         path("m-0002.bmp")},
+        {"--frames", "2", "--zoom", "0.5", path("pic.zq"), path("frame.bmp")},
+    };
+    for (const std::vector<std::string> &args : cases) {
+        std::string shown;
+        for (const std::string &a : args)
+            shown += a + " ";
+        EXPECT_EQ(run(args), RENDER_USAGE_ERROR) << shown;
+        EXPECT_NE(err_.find("refusing"), std::string::npos) << shown << err_;
+        EXPECT_EQ(listing(), before) << shown;
+        EXPECT_EQ(read(path("pic.zq")), drawing) << shown;
+        EXPECT_EQ(read(path("p.lp")), lp) << shown;
+    }
+    // Different files, even of the same name in other letters, are fine.
+    EXPECT_EQ(run({path("pic.zq"), path("PIC.zq"), "--write-zq", path("pic2.zq")}), RENDER_OK)
+        << err_;
+}
+
+TEST_F(RenderCli, BlanksAroundAValueCountTheSameOnBothSides) {
+    ASSERT_EQ(run({"--size", "12x9", "--center", "-0.5,0.25", "--width", "2", "--limit", "30",
+                   "--julia", "0.3,-0.1", "--threads", "2", path("plain.bmp")}),
+              0)
+        << err_;
+    const Bytes plain = read(path("plain.bmp"));
+    for (const char *blank : {" ", "\t"}) {
+        for (int where : {1, 2, 3}) { // before, after, both
+            auto b = [&](const std::string &v) {
+                return (where & 1 ? blank : "") + v + (where & 2 ? blank : "");
+            };
+            const std::string at = std::string(blank) == " " ? "space " : "tab ";
+            ASSERT_EQ(
+                run({"--size", b("12") + "x" + b("9"), "--center", b("-0.5") + "," + b("0.25"),
+                     "--width", b("2"), "--limit", b("30"), "--julia", b("0.3") + "," + b("-0.1"),
+                     "--threads", b("2"), path("b.bmp")}),
+                0)
+                << at << where << ": " << err_;
+            EXPECT_EQ(read(path("b.bmp")), plain) << at << where;
+        }
+    }
 }
 
 TEST_F(RenderCli, BinaryRendersLikeTheLibrary) {
@@ -589,6 +686,65 @@ TEST_F(RenderCli, BinaryRendersLikeTheLibrary) {
     zq_write_records(p, records.data());
     EXPECT_EQ(read(path("out.zq")), records);
     EXPECT_TRUE(err_.empty()) << err_;
+}
+
+TEST_F(RenderCli, BinaryHelpWinsWhereverItStands) {
+    for (const char *args : {"--help", "-h", "--size 0x0 --help", "--bogus -h", "--help --bogus",
+                             "o.bmp --colors 7 --help", "--mandelbrot --julia 1,1 -h a b c"}) {
+        EXPECT_EQ(run_exe(std::string(args) + " >help.txt"), 0) << args;
+        const Bytes text = read(path("help.txt"));
+        EXPECT_EQ(std::string(text.begin(), text.end()).rfind("usage: quazel-render", 0), 0u)
+            << args;
+        EXPECT_TRUE(err_.empty()) << args << ": " << err_;
+    }
+    // After "--" it is a file name.
+    EXPECT_EQ(run_exe("-- --help >help.txt"), RENDER_FILE_ERROR);
+}
+
+TEST_F(RenderCli, BinaryClosedPipeIsAFailedWriteNotASilentDeath) {
+    // 4 MB into a pipe whose reader leaves after 10 bytes; the subshell keeps the status.
+    write_zq(path("pic.zq"), sized(STARTUP, 2000, 2000));
+    const std::string cmd = "cd '" + dir_.string() +
+                            "' && ('" QUAZEL_RENDER_EXE
+                            "' --quiet pic.zq /dev/stdout 2>err.txt; echo $? "
+                            ">status.txt) | head -c 10 >/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const Bytes code = read(path("status.txt")), text = read(path("err.txt"));
+    const std::string err(text.begin(), text.end());
+    EXPECT_EQ(std::string(code.begin(), code.end()), "1\n") << "141 is death by SIGPIPE";
+    EXPECT_NE(err.find("/dev/stdout"), std::string::npos) << err;
+    EXPECT_NE(err.find("pipe was closed"), std::string::npos) << err;
+}
+
+// An interrupted render of a big picture leaves no hidden temporary file, and ends by the
+// signal as the shell expects.
+TEST_F(RenderCli, BinaryInterruptedRenderRemovesItsTemporaryFile) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        write(path("big.bmp"), {'o', 'l', 'd'});
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (chdir(dir_.c_str()) != 0) _exit(99);
+            // A default action for the signal, whatever the test runner had.
+            signal(sig, SIG_DFL);
+            execl(QUAZEL_RENDER_EXE, QUAZEL_RENDER_EXE, "--quiet", "--threads", "2", "--limit",
+                  "3000", "--size", "4000x4000", "--write-zq", "big.zq", "big.bmp",
+                  static_cast<char *>(nullptr));
+            _exit(98);
+        }
+        // Wait until both temporary files are there, then interrupt.
+        for (int tries = 0; listing().size() < 3 && tries < 2000; ++tries)
+            usleep(1000);
+        EXPECT_EQ(listing().size(), 3u);
+        kill(child, sig);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), sig);
+        EXPECT_EQ(listing(), std::set<std::string>{"big.bmp"});
+        EXPECT_EQ(read(path("big.bmp")), (Bytes{'o', 'l', 'd'}));
+    }
 }
 
 TEST_F(RenderCli, BinaryUsageError) {

@@ -14,6 +14,7 @@ struct OpenFileEntry {
     // For a file being created: the temporary file written, and the file it replaces on close.
     std::string temp_path;
     std::string target_path;
+    int temp_slot = -1; // where the signal handlers find temp_path (temp_files.h)
     // A write was refused or short: the replacement must not happen.
     bool write_failed = false;
 };

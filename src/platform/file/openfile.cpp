@@ -3,6 +3,7 @@
 #include "platform/file/file_replace.h"
 #include "platform/file/file_table.h"
 #include "platform/file/name_match.h"
+#include "platform/file/path_resolve.h"
 
 #include <cerrno>
 #include <cstring>
@@ -20,8 +21,9 @@ namespace {
 constexpr UINT access_mask = 0x0003;
 constexpr UINT known_modes = access_mask | OF_CREATE | OF_EXIST | OF_REOPEN;
 
-// Where a name leads: the directory part made absolute and free of links, the last part
-// as written or, when that does not exist, as the one entry differing only in case spells it.
+// Where a name leads: the directory part made absolute and free of links (followed as the
+// protected-links rule allows), the last part as written or, when that does not exist, as
+// the one entry differing only in case spells it.
 struct Location {
     fs::path path;
     bool exists = false;
@@ -54,14 +56,15 @@ std::optional<Location> locate(const std::string &name, int *error) {
         return std::nullopt;
     }
     const fs::path parent = given.parent_path();
-    std::error_code ec;
-    const fs::path dir = fs::canonical(parent.empty() ? fs::path(".") : parent, ec);
-    if (ec) {
-        *error = ec.value();
+    const std::optional<fs::path> dir =
+        resolve_links(parent.empty() ? fs::path(".") : parent, error);
+    if (!dir) return std::nullopt;
+    struct stat st;
+    if (stat(dir->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        *error = ENOTDIR;
         return std::nullopt;
     }
-    Location where{dir / leaf};
-    struct stat st;
+    Location where{*dir / leaf};
     if (lstat(where.path.c_str(), &st) == 0) {
         where.exists = true;
         return where;
@@ -71,8 +74,8 @@ std::optional<Location> locate(const std::string &name, int *error) {
         return std::nullopt;
     }
     bool ambiguous = false;
-    if (const auto variant = unique_case_variant(dir, leaf.native(), &ambiguous)) {
-        where.path = dir / *variant;
+    if (const auto variant = unique_case_variant(*dir, leaf.native(), &ambiguous)) {
+        where.path = *dir / *variant;
         where.exists = true;
     } else if (ambiguous) {
         *error = ENOENT;
@@ -81,17 +84,30 @@ std::optional<Location> locate(const std::string &name, int *error) {
     return where;
 }
 
-// Opens an existing regular file in place. O_NONBLOCK keeps a FIFO of that name from
-// hanging the open; it changes nothing for a regular file.
-int open_existing(const fs::path &path, UINT access, int *error) {
+// Opens an existing regular file in place. Its type is checked before the open, since
+// merely opening a device can act on it; the open itself follows no further link and does
+// not wait (a FIFO put there meanwhile), and must reach the very file that was checked.
+int open_existing(const fs::path &name, UINT access, int *error) {
+    const std::optional<fs::path> path = resolve_links(name, error);
+    if (!path) return -1;
+    struct stat before;
+    if (lstat(path->c_str(), &before) != 0) {
+        *error = errno;
+        return -1;
+    }
+    if (!S_ISREG(before.st_mode)) {
+        *error = EISDIR;
+        return -1;
+    }
     const int flags = access == OF_READ ? O_RDONLY : access == OF_WRITE ? O_WRONLY : O_RDWR;
-    const int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+    const int fd = open(path->c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
     if (fd < 0) {
         *error = errno;
         return -1;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != before.st_dev ||
+        st.st_ino != before.st_ino) {
         *error = EISDIR;
     } else if (access != OF_READ && (st.st_mode & 0222) == 0) {
         // Read-only by its bits, whoever asks: the program never writes a file so marked.

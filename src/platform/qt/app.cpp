@@ -32,12 +32,14 @@ std::unique_ptr<QApplication> &owned_app() {
 
 HINSTANCE instance;
 
-// Buttons without icons, so that every platform draws a dialog with the same pixels.
+// Buttons without icons, so that every platform draws a dialog with the same pixels; a
+// separator in a menu bar right-aligns the menus after it.
 class LayerStyle : public QProxyStyle {
   public:
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *ret) const override {
         if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 0;
+        if (hint == SH_DrawMenuBarSeparator) return 1;
         return QProxyStyle::styleHint(hint, option, widget, ret);
     }
 };
@@ -60,9 +62,10 @@ void beep(UINT) {
 }
 
 void screen_size(int *w, int *h) {
+    // In device pixels, as every size the program sees.
     if (QScreen *s = QGuiApplication::primaryScreen()) {
-        *w = s->size().width();
-        *h = s->size().height();
+        *w = qRound(s->size().width() * s->devicePixelRatio());
+        *h = qRound(s->size().height() * s->devicePixelRatio());
     }
 }
 

@@ -25,6 +25,8 @@ template <class Base> class ButtonControl final : public Base, public Control {
     void nextCheckState() override {
         if (automatic_) Base::nextCheckState();
     }
+    // The whole control takes the click, not only its mark and text.
+    bool hitButton(const QPoint &pos) const override { return this->rect().contains(pos); }
 
   private:
     void show_text(const QString &text) override { this->setText(text); }

@@ -1,6 +1,9 @@
 // Running a modal dialog: the default processing behind the dialog procedure, Enter,
 // Escape and the close box, and the nested loop until EndDialog.
+#include <QAbstractButton>
 #include <QCloseEvent>
+#include <QKeySequence>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -103,7 +106,37 @@ void DialogWindow::keyPressEvent(QKeyEvent *e) {
         command(IDCANCEL);
         return;
     }
+    // A control's letter alone acts as a click on it; an edit field keeps its letters, as
+    // the keys reach here only when the focus did not take them.
+    if (e->modifiers() == Qt::NoModifier && mnemonic(e->key())) return;
     e->ignore();
+}
+
+bool DialogWindow::mnemonic(int key) {
+    QList<QAbstractButton *> buttons;
+    for (Control *c : controls_) {
+        QWidget *w = c->widget();
+        if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+            buttons.push_back(b);
+        } else if (auto *label = qobject_cast<QLabel *>(w); label && label->buddy()) {
+            // A label's letter leads to the control after it.
+            const QString text = label->text();
+            if (QKeySequence::mnemonic(text) == QKeySequence(Qt::ALT | Qt::Key(key)) &&
+                key >= Qt::Key_0 && key <= Qt::Key_Z && label->buddy()->isEnabled()) {
+                label->buddy()->setFocus(Qt::ShortcutFocusReason);
+                return true;
+            }
+        }
+    }
+    QAbstractButton *b = mnemonic_button(buttons, key);
+    if (!b) return false;
+    b->setFocus(Qt::ShortcutFocusReason);
+    b->click();
+    return true;
+}
+
+void DialogWindow::changeEvent(QEvent *e) {
+    if (!refuse_minimise(this, e)) QDialog::changeEvent(e);
 }
 
 void DialogWindow::closeEvent(QCloseEvent *e) {

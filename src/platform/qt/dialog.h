@@ -15,8 +15,8 @@ class QFont;
 
 namespace plat::qt {
 
-// Dialog units of a font: a horizontal unit is a quarter of the average character width,
-// a vertical one an eighth of the line height.
+// Dialog units of a font: a horizontal unit is a quarter of the font's average character
+// width, a vertical one an eighth of its height.
 struct DialogUnits {
     int char_width = 0, line_height = 0;
     int x(int units) const;
@@ -60,12 +60,14 @@ class DialogWindow final : public QDialog, public Companion {
     void keyPressEvent(QKeyEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
+    void changeEvent(QEvent *e) override;
     bool event(QEvent *e) override;
 
   private:
     bool add_control(const ControlTemplate &t, const DialogUnits &u);
     void arrange(const std::vector<ControlTemplate> &templates);
     int enter_id() const;
+    bool mnemonic(int key);
     void announce();
 
     std::string name_;

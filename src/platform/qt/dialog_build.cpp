@@ -52,11 +52,11 @@ int DialogUnits::y(int units) const {
     return static_cast<int>(std::lround(units * line_height / 8.0));
 }
 
+// As the classic platform has them: the font's own average character width across, its
+// height down.
 DialogUnits dialog_units(const QFont &font) {
     const QFontMetrics fm(font);
-    const int advance = fm.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return DialogUnits{(advance + 26) / 52, fm.height()};
+    return DialogUnits{fm.averageCharWidth(), fm.height()};
 }
 
 ResourceScript &added_dialog_templates() {
@@ -71,6 +71,7 @@ DialogWindow *dialog_of(HWND hwnd) {
 DialogWindow::DialogWindow(const DialogTemplate &t, DialogProcFn proc)
     : name_(t.name), proc_(proc) {
     setWindowTitle(QString::fromStdString(t.caption));
+    set_modal_frame(this, t.style & WS_SYSMENU);
     setFont(dialog_font(t));
 }
 

@@ -177,6 +177,18 @@ void press_escape(HWND dlg) {
     if (QWidget *t = key_target(dlg)) send_key(t, Qt::Key_Escape, QStringLiteral("\x1b"));
 }
 
+void press_key(HWND dlg, int qt_key, const std::string &text) {
+    if (QWidget *t = key_target(dlg)) send_key(t, qt_key, QString::fromStdString(text));
+}
+
+FrameButtons dialog_frame_buttons(HWND dlg) {
+    DialogWindow *d = plat::qt::dialog_of(dlg);
+    if (!d) return {};
+    const Qt::WindowFlags f = d->windowFlags();
+    return {bool(f & Qt::WindowCloseButtonHint), bool(f & Qt::WindowMinimizeButtonHint),
+            bool(f & Qt::WindowMaximizeButtonHint)};
+}
+
 void click_close_box(HWND dlg) {
     if (DialogWindow *d = plat::qt::dialog_of(dlg)) d->close();
 }

@@ -1,11 +1,18 @@
 // WinHelp: the help document is bundled under its file name as a HELP resource (HTML);
-// the commands choose one of its anchors.
+// the commands choose one of its anchors. The viewer is the classic help window's: the
+// program's icon, Contents and Back above the document.
+#include <QDesktopServices>
+#include <QHBoxLayout>
 #include <QPointer>
+#include <QPushButton>
 #include <QTextBrowser>
 #include <QUrl>
+#include <QVBoxLayout>
 
-#include "platform/qt/help.h"
 #include "platform/classic_user.h"
+#include "platform/qt/app.h"
+#include "platform/qt/cursor.h"
+#include "platform/qt/help.h"
 
 namespace plat::qt {
 
@@ -14,20 +21,12 @@ namespace {
 constexpr const char *Scheme = "zqhelp";
 
 // Documents come from the resources, never from the file system.
-class HelpViewer final : public QTextBrowser {
+class HelpBrowser final : public QTextBrowser {
   public:
-    HelpViewer() {
-        // Closed by the user, it goes as with HELP_QUIT; the next command opens a new one.
-        setAttribute(Qt::WA_DeleteOnClose);
-        setOpenExternalLinks(true);
-        resize(560, 440);
-        connect(this, &QTextBrowser::sourceChanged, this, [this] {
-            setWindowTitle(documentTitle().isEmpty() ? source().path() : documentTitle());
-        });
-    }
+    explicit HelpBrowser(QWidget *parent) : QTextBrowser(parent) {}
 
-    QVariant loadResource(int type, const QUrl &url) override {
-        if (url.scheme() != QLatin1String(Scheme)) return QTextBrowser::loadResource(type, url);
+    QVariant loadResource(int, const QUrl &url) override {
+        if (url.scheme() != QLatin1String(Scheme)) return {};
         std::size_t size = 0;
         const QByteArray name = url.path().toUtf8();
         const BYTE *data = FindResourceData("HELP", name.constData(), &size);
@@ -37,8 +36,74 @@ class HelpViewer final : public QTextBrowser {
     }
 };
 
-QPointer<HelpViewer> &viewer() {
-    static QPointer<HelpViewer> v;
+// The address of a place in a help document.
+QUrl place_url(const QString &file, const QString &anchor) {
+    QUrl url;
+    url.setScheme(QLatin1String(Scheme));
+    url.setPath(file);
+    url.setFragment(anchor);
+    return url;
+}
+
+class HelpWindow final : public QWidget {
+  public:
+    HelpWindow() {
+        // Closed by the user, it goes as with HELP_QUIT; the next command opens a new one.
+        setAttribute(Qt::WA_DeleteOnClose);
+        setWindowIcon(icon_of(LoadIcon(program_instance(), "ZQ11")));
+        browser_ = new HelpBrowser(this);
+        // Links are followed here: the toolkit would hand our own addresses to a browser.
+        browser_->setOpenLinks(false);
+        contents_ = new QPushButton(QStringLiteral("&Contents"), this);
+        back_ = new QPushButton(QStringLiteral("&Back"), this);
+        back_->setEnabled(false);
+        for (QPushButton *b : {contents_, back_}) {
+            b->setAutoDefault(false);
+            b->setFocusPolicy(Qt::TabFocus);
+        }
+        auto *bar = new QHBoxLayout;
+        bar->addWidget(contents_);
+        bar->addWidget(back_);
+        bar->addStretch();
+        auto *layout = new QVBoxLayout(this);
+        layout->addLayout(bar);
+        layout->addWidget(browser_);
+        resize(560, 440);
+        connect(browser_, &QTextBrowser::anchorClicked, this, [this](const QUrl &u) { follow(u); });
+        connect(browser_, &QTextBrowser::backwardAvailable, back_, &QWidget::setEnabled);
+        connect(back_, &QPushButton::clicked, browser_, &QTextBrowser::backward);
+        connect(contents_, &QPushButton::clicked, this, [this] {
+            show_place(place_url(browser_->source().path(), QStringLiteral("index")));
+        });
+        connect(browser_, &QTextBrowser::sourceChanged, this, [this] {
+            const QString title = browser_->documentTitle();
+            setWindowTitle(title.isEmpty() ? browser_->source().path() : title);
+        });
+    }
+
+    QTextBrowser *browser() const { return browser_; }
+
+    void show_place(const QUrl &url) { browser_->setSource(url, QTextDocument::HtmlResource); }
+
+  private:
+    // A place in the help moves within the viewer; only a real web address goes to the
+    // desktop, and anything else is ignored.
+    void follow(const QUrl &link) {
+        const QUrl url = browser_->source().resolved(link);
+        const QString scheme = url.scheme().toLower();
+        if (scheme == QLatin1String(Scheme)) {
+            if (FindResourceData("HELP", url.path().toUtf8().constData(), nullptr)) show_place(url);
+        } else if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+            QDesktopServices::openUrl(url);
+        }
+    }
+
+    HelpBrowser *browser_;
+    QPushButton *contents_, *back_;
+};
+
+QPointer<HelpWindow> &viewer() {
+    static QPointer<HelpWindow> v;
     return v;
 }
 
@@ -61,6 +126,10 @@ QString base_name(LPCSTR file) {
 } // namespace
 
 QTextBrowser *help_viewer() {
+    return viewer() ? viewer()->browser() : nullptr;
+}
+
+QWidget *help_window() {
     return viewer().data();
 }
 
@@ -77,12 +146,8 @@ BOOL WinHelp(HWND, LPCSTR help_file, UINT command, DWORD data) {
     const QString name = base_name(help_file);
     if (!FindResourceData("HELP", name.toUtf8().constData(), nullptr)) return FALSE;
 
-    if (!viewer()) viewer() = new HelpViewer;
-    QUrl url;
-    url.setScheme(QLatin1String(Scheme));
-    url.setPath(name);
-    url.setFragment(QLatin1String(anchor));
-    viewer()->setSource(url, QTextDocument::HtmlResource);
+    if (!viewer()) viewer() = new HelpWindow;
+    viewer()->show_place(place_url(name, QLatin1String(anchor)));
     viewer()->show();
     viewer()->raise();
     viewer()->activateWindow();

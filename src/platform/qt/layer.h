@@ -12,7 +12,10 @@
 #include "platform/qt/companion.h"
 #include "platform/qt/scrollbar.h"
 
+class QAbstractButton;
+class QEvent;
 class QWidget;
+template <typename T> class QList;
 
 namespace plat::qt {
 
@@ -67,6 +70,16 @@ class ProgramModal {
     std::vector<std::pair<QPointer<QWidget>, HWND>> disabled_;
     HWND owner_;
 };
+
+// The frame of a box or dialog: a caption, and a close box only where `close_box` (a
+// template with a system menu, a box that Escape answers). Never minimise or maximise.
+void set_modal_frame(QWidget *modal, bool close_box);
+// Puts a box or dialog back at once when it is minimised on its own; true if it was.
+bool refuse_minimise(QWidget *modal, QEvent *e);
+
+// The button among `buttons` whose mnemonic is the letter of `key` (a plain key press),
+// or nullptr.
+QAbstractButton *mnemonic_button(const QList<QAbstractButton *> &buttons, int key);
 
 // Keeps a parentless window above its owner's window (the window manager's transient
 // parent) and makes it application-modal for Qt. Without a live owner it only becomes

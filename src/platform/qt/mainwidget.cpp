@@ -4,6 +4,9 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QtMath>
 #include <algorithm>
 #include <utility>
 
@@ -51,11 +54,17 @@ void ClientArea::paintEvent(QPaintEvent *e) {
     WindowRec *w = lookup<WindowRec>(hwnd_);
     QRect shown;
     if (w && !w->client.px.empty()) {
+        // One surface pixel to each device pixel, whatever the scale.
         const Surface &s = w->client;
-        const QImage image(reinterpret_cast<const uchar *>(s.px.data()), s.w, s.h, s.w * 4,
-                           QImage::Format_RGB32);
-        shown = e->rect().intersected(QRect(0, 0, s.w, s.h));
-        p.drawImage(shown.topLeft(), image, shown);
+        const qreal dpr = devicePixelRatioF();
+        QImage image(reinterpret_cast<const uchar *>(s.px.data()), s.w, s.h, s.w * 4,
+                     QImage::Format_RGB32);
+        image.setDevicePixelRatio(dpr);
+        const QRect all(0, 0, qFloor(s.w / dpr), qFloor(s.h / dpr));
+        shown = e->rect().intersected(all);
+        const QRectF source(shown.x() * dpr, shown.y() * dpr, shown.width() * dpr,
+                            shown.height() * dpr);
+        p.drawImage(QRectF(shown), image, source);
     }
     // Only while a resize is under way can the widget outgrow the surface.
     for (const QRect &r : QRegion(e->rect()).subtracted(shown))
@@ -63,9 +72,15 @@ void ClientArea::paintEvent(QPaintEvent *e) {
 }
 
 void ClientArea::post(UINT msg, const QMouseEvent *e) {
-    const QPoint p = e->position().toPoint();
-    if (!hwnd_ || !rect().contains(p)) return;
-    const QPoint g = e->globalPosition().toPoint();
+    // Qt rounds a widget's event position to its own units; the global one keeps the
+    // device pixel.
+    const QPointF at = e->globalPosition() - mapToGlobal(QPointF(0, 0));
+    const qreal dpr = devicePixelRatioF();
+    const QPoint p(qFloor(at.x() * dpr + 1e-6), qFloor(at.y() * dpr + 1e-6));
+    if (!hwnd_ || p.x() < 0 || p.y() < 0 || p.x() >= qRound(width() * dpr) ||
+        p.y() >= qRound(height() * dpr))
+        return;
+    const QPoint g = (e->globalPosition() * dpr).toPoint();
     post_input(hwnd_, msg, key_state(e),
                MAKELONG(static_cast<WORD>(p.x()), static_cast<WORD>(p.y())),
                POINT{clamp16(g.x()), clamp16(g.y())});
@@ -119,9 +134,19 @@ MainWidget::MainWidget(HWND hwnd, const WindowClass &cls, DWORD style, const QSt
     size_box_->setAutoFillBackground(true);
     // The menu bar's height depends on the final style and font.
     ensurePolished();
+    update_size_limits();
     outer_ = outer.expandedTo(QSize(0, 0));
-    resize(outer_);
+    resize(to_units(outer_.width()), to_units(outer_.height()));
+    outer_ = QSize(to_device(width()), to_device(height()));
     apply_geometry(false);
+}
+
+int MainWidget::to_device(int units) const {
+    return qRound(units * devicePixelRatioF());
+}
+
+int MainWidget::to_units(int device) const {
+    return qRound(device / devicePixelRatioF());
 }
 
 QWidget *MainWidget::widget() {
@@ -129,7 +154,9 @@ QWidget *MainWidget::widget() {
 }
 
 void MainWidget::flush(const Rect &c) {
-    client_->update(QRect(c.l, c.t, c.r - c.l, c.b - c.t));
+    const qreal dpr = devicePixelRatioF();
+    const int l = qFloor(c.l / dpr), t = qFloor(c.t / dpr);
+    client_->update(QRect(l, t, qCeil(c.r / dpr) - l, qCeil(c.b / dpr) - t));
 }
 
 ClassicScrollBar *MainWidget::scroll_bar(int bar) {
@@ -145,14 +172,41 @@ void MainWidget::scroll_range_changed(int) {
 }
 
 int MainWidget::menu_height() const {
-    return menu_ ? menu_->height() : 0;
+    return menu_ ? to_device(menu_->height()) : 0;
+}
+
+// The smallest window keeps the menu bar; the largest fits the screen's free area with the
+// frame the window manager adds.
+void MainWidget::update_size_limits() {
+    int width = 1, height = 1;
+    if (menu_) {
+        width = std::max(width, menu_->minimumSizeHint().width());
+        const int h = menu_->heightForWidth(width);
+        height = std::max(height, h > 0 ? h : menu_->sizeHint().height());
+    }
+    if (!pinned_) setMinimumSize(width, height);
 }
 
 void MainWidget::set_outer_size(QSize size) {
-    outer_ = size.expandedTo(QSize(0, 0));
-    resize(outer_);
+    QSize want(to_units(std::max(size.width(), 0)), to_units(std::max(size.height(), 0)));
+    if (QScreen *s = screen(); s && !pinned_) {
+        const QRect free = s->availableGeometry();
+        const QSize frame = isVisible() ? frameGeometry().size() - this->size() : QSize(0, 0);
+        want = want.boundedTo(free.size() - frame);
+        // Moved back onto the screen where it would reach past it.
+        QPoint at = pos();
+        at.setX(std::max(free.left(),
+                         std::min(at.x(), free.right() + 1 - frame.width() - want.width())));
+        at.setY(std::max(free.top(),
+                         std::min(at.y(), free.bottom() + 1 - frame.height() - want.height())));
+        if (at != pos() && isVisible()) move(at);
+    }
+    if (pinned_) setFixedSize(want);
+    // Set first: the resize comes back to resizeEvent at once, and is no change from outside.
+    outer_ = QSize(to_device(want.width()), to_device(want.height()));
+    resize(want);
     // Qt may have kept the size within the widget's limits; that size counts.
-    outer_ = this->size();
+    outer_ = QSize(to_device(width()), to_device(height()));
     apply_geometry(true);
 }
 
@@ -160,7 +214,7 @@ void MainWidget::set_state(Qt::WindowStates state) {
     if (state == state_) return;
     const Qt::WindowStates old = std::exchange(state_, state);
     setWindowState(state);
-    state_changed(old);
+    state_changed(old, false);
 }
 
 void MainWidget::show_in_state(Qt::WindowStates state) {
@@ -175,6 +229,28 @@ WPARAM MainWidget::size_kind() const {
     return SIZE_RESTORED;
 }
 
+void MainWidget::hold_still(bool hold) {
+    if (hold == pinned_) return;
+    pinned_ = hold;
+    if (hold) {
+        setFixedSize(size());
+        return;
+    }
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    update_size_limits();
+    // Not inside the modal call that enabled it: its caller still runs.
+    QTimer::singleShot(0, this, [this] { report_held(); });
+}
+
+void MainWidget::report_held() {
+    if (holding() || !owed_ || !hwnd_) return;
+    owed_ = false;
+    WindowRec *w = lookup<WindowRec>(hwnd_);
+    if (!w || w->destroyed) return;
+    SendMessage(hwnd_, WM_SIZE, size_kind(),
+                MAKELONG(static_cast<WORD>(w->client.w), static_cast<WORD>(w->client.h)));
+}
+
 void MainWidget::detach() {
     hwnd_ = HWND();
     client_->detach();
@@ -183,7 +259,7 @@ void MainWidget::detach() {
 }
 
 QSize MainWidget::place_children() {
-    const int width = outer_.width(), height = outer_.height();
+    const int width = this->width(), height = this->height();
     int mh = 0;
     if (menu_) {
         // A narrow window wraps its menu bar onto more lines.
@@ -203,10 +279,10 @@ QSize MainWidget::place_children() {
     hbar_->setVisible(hv);
     size_box_->setGeometry(cw, mh + ch, vb, hb);
     size_box_->setVisible(hv && vv);
-    return QSize(cw, ch);
+    return QSize(to_device(cw), to_device(ch));
 }
 
-void MainWidget::apply_geometry(bool report) {
+void MainWidget::apply_geometry(bool report, bool outside) {
     const QSize c = place_children();
     WindowRec *w = lookup<WindowRec>(hwnd_);
     if (!w) return;
@@ -228,27 +304,49 @@ void MainWidget::apply_geometry(bool report) {
         InvalidateRect(hwnd_, &right, FALSE);
         InvalidateRect(hwnd_, &below, FALSE);
     }
-    if (report)
-        SendMessage(hwnd_, WM_SIZE, size_kind(),
-                    MAKELONG(static_cast<WORD>(cw), static_cast<WORD>(ch)));
+    if (!report) return;
+    if (outside && holding()) {
+        owed_ = true;
+        return;
+    }
+    SendMessage(hwnd_, WM_SIZE, size_kind(),
+                MAKELONG(static_cast<WORD>(cw), static_cast<WORD>(ch)));
 }
 
-void MainWidget::state_changed(Qt::WindowStates old) {
+// How long the resizes that come with a restore from minimised may trail it.
+constexpr int RestoreSettleMs = 150;
+
+void MainWidget::state_changed(Qt::WindowStates old, bool outside) {
     // Between normal and maximised the size changes, and the resize reports it.
     if (bool(state_ & Qt::WindowMinimized) == bool(old & Qt::WindowMinimized)) return;
     WindowRec *w = lookup<WindowRec>(hwnd_);
     if (!w) return;
-    // Restoring reports the size even when it is the one before minimising.
+    if (outside) {
+        // A restore from minimised is one WM_SIZE, with the size it ends at, even when that
+        // is the size before minimising.
+        owed_ = true;
+        if (old & Qt::WindowMinimized) {
+            settling_ = true;
+            QTimer::singleShot(RestoreSettleMs, this, [this] {
+                settling_ = false;
+                report_held();
+            });
+        } else {
+            report_held();
+        }
+        return;
+    }
     SendMessage(hwnd_, WM_SIZE, size_kind(),
                 MAKELONG(static_cast<WORD>(w->client.w), static_cast<WORD>(w->client.h)));
 }
 
 void MainWidget::resizeEvent(QResizeEvent *e) {
+    const QSize device(to_device(e->size().width()), to_device(e->size().height()));
     // The layer's own resizes come back here with the size it already holds.
-    if (e->size() == outer_) return;
+    if (device == outer_) return;
     const HandlerScope handler; // Qt may call it from within the layer's own resize
-    outer_ = e->size();
-    apply_geometry(true);
+    outer_ = device;
+    apply_geometry(true, true);
 }
 
 void MainWidget::changeEvent(QEvent *e) {
@@ -265,7 +363,7 @@ void MainWidget::changeEvent(QEvent *e) {
             windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
         if (s == state_) return;
         const Qt::WindowStates old = std::exchange(state_, s);
-        state_changed(old);
+        state_changed(old, true);
     }
 }
 

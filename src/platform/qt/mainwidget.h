@@ -60,11 +60,21 @@ class MainWidget : public QWidget, public Companion, public ScrollHost {
     // The WM_SIZE kind of the current state.
     WPARAM size_kind() const;
 
+    // While disabled it is held still: the window manager is told the size is fixed, and a
+    // change that comes from outside anyway is reported as one WM_SIZE once it is enabled
+    // again, after the call that enabled it has returned.
+    void hold_still(bool hold);
+
     // Set once WM_DESTROY is on its way: refuses a second destruction.
     bool destroying() const { return destroying_; }
     void begin_destroy() { destroying_ = true; }
     // Cut off from the record: from now on nothing is reported.
     void detach();
+
+    // The program's pixels are the screen's device pixels; Qt places widgets in its own
+    // (scaled) units.
+    int to_device(int units) const;
+    int to_units(int device) const;
 
   protected:
     void resizeEvent(QResizeEvent *e) override;
@@ -73,8 +83,12 @@ class MainWidget : public QWidget, public Companion, public ScrollHost {
 
   private:
     QSize place_children();
-    void apply_geometry(bool report);
-    void state_changed(Qt::WindowStates old);
+    // `outside`: a change the layer did not make itself, which a hold defers.
+    void apply_geometry(bool report, bool outside = false);
+    void state_changed(Qt::WindowStates old, bool outside);
+    void update_size_limits();
+    void report_held();
+    bool holding() const { return pinned_ || settling_; }
 
     HWND hwnd_;
     UINT class_style_;
@@ -82,8 +96,11 @@ class MainWidget : public QWidget, public Companion, public ScrollHost {
     ClientArea *client_;
     ClassicScrollBar *hbar_, *vbar_;
     QWidget *size_box_; // the corner between two visible bars
-    QSize outer_;
+    QSize outer_;       // device pixels, as the program set or last saw it
     Qt::WindowStates state_;
+    bool pinned_ = false;   // disabled: the size is fixed for the window manager
+    bool settling_ = false; // just restored from minimised: the restore's resizes come
+    bool owed_ = false;     // a held change is still to be reported
     bool destroying_ = false;
 };
 

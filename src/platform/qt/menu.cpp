@@ -37,35 +37,28 @@ QAction *find_in(const QList<QAction *> &actions, int id) {
     return nullptr;
 }
 
-QMenuBar *right_bar(QMenuBar *bar) {
-    return qobject_cast<QMenuBar *>(bar->cornerWidget(Qt::TopRightCorner));
-}
-
 } // namespace
 
 QMenuBar *build_menu_bar(const MenuTemplate &menu, HWND hwnd, QWidget *parent) {
     auto *bar = new QMenuBar(parent);
     bar->setNativeMenuBar(false); // the window's geometry counts the bar
-    QMenuBar *into = bar;
+    bool right = false;
     for (const MenuItem &item : menu.items) {
         QString text = QString::fromStdString(item.text);
-        if (text.startsWith(QChar(0x08)) && into == bar) {
-            // QMenuBar aligns nothing to the right; a second bar in its corner does.
-            into = new QMenuBar(bar);
-            into->setNativeMenuBar(false);
-            bar->setCornerWidget(into, Qt::TopRightCorner);
+        if (text.startsWith(QChar(0x08))) {
+            // The layer's style right-aligns what follows a separator of the bar, so one
+            // bar still leads the keyboard and the mouse through all its menus.
+            if (!right) bar->addSeparator();
+            right = true;
             text.remove(0, 1);
         }
-        add_item(into, item, text, hwnd);
+        add_item(bar, item, text, hwnd);
     }
     return bar;
 }
 
 QAction *find_menu_command(QMenuBar *bar, int id) {
-    if (!bar) return nullptr;
-    if (QAction *a = find_in(bar->actions(), id)) return a;
-    QMenuBar *right = right_bar(bar);
-    return right ? find_in(right->actions(), id) : nullptr;
+    return bar ? find_in(bar->actions(), id) : nullptr;
 }
 
 } // namespace plat::qt

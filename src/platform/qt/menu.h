@@ -12,7 +12,8 @@ namespace plat::qt {
 
 // A choice of a command posts WM_COMMAND (id in wParam, lParam 0) to hwnd. Texts keep their
 // "&" mnemonics, so Alt and the letter open a popup. A top-level popup whose title starts
-// with 0x08 goes to the right end of the bar, with all that follows it.
+// with 0x08 goes to the right end of the bar, with all that follows it, behind a separator
+// (the layer's style draws none and right-aligns what follows).
 QMenuBar *build_menu_bar(const MenuTemplate &menu, HWND hwnd, QWidget *parent);
 
 // The action of a command id anywhere in the bar, or nullptr.

@@ -60,8 +60,7 @@ class BoxDialog : public QDialog {
   public:
     BoxDialog(const QString &text, const QString &caption, UINT style) : kind_(box_kind(style)) {
         setWindowTitle(caption);
-        if (!kind_.escape)
-            setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        set_modal_frame(this, kind_.escape != 0);
         const int margin = style_metric(QStyle::PM_LayoutLeftMargin, 11);
         const int spacing = style_metric(QStyle::PM_LayoutHorizontalSpacing, 6) * 2;
         int x = margin;
@@ -118,7 +117,17 @@ class BoxDialog : public QDialog {
             if (kind_.escape) answer_ = kind_.escape;
             return;
         }
+        // A button's letter alone chooses it: Y and N in a Yes/No box.
+        if (e->modifiers() == Qt::NoModifier)
+            if (QAbstractButton *b = mnemonic_button(buttons_->buttons(), e->key())) {
+                b->click();
+                return;
+            }
         QDialog::keyPressEvent(e); // Enter presses the default button
+    }
+
+    void changeEvent(QEvent *e) override {
+        if (!refuse_minimise(this, e)) QDialog::changeEvent(e);
     }
 
     void closeEvent(QCloseEvent *e) override {
@@ -147,11 +156,12 @@ std::function<void()> &next_box_action() {
     return action;
 }
 
-// Over the middle of the owner's window, or of the screen.
+// Over the middle of the owner's window, or of the screen. The owner's geometry is the
+// layer's own, known before the window manager has placed and framed it.
 void place(QWidget *box, HWND owner) {
     QRect area;
     if (QWidget *top = window_widget(owner); top && top->isVisible())
-        area = top->frameGeometry();
+        area = top->geometry();
     else if (QScreen *s = QGuiApplication::primaryScreen())
         area = s->availableGeometry();
     box->move(area.center() - QPoint(box->width() / 2, box->height() / 2));

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QWindow>
 
+#include "platform/qt/layer.h"
 #include "platform/qt/msgbox.h"
 #include "platform/qt/window.h"
 #include "platform/testapi.h"
@@ -74,6 +75,24 @@ void box_key(int qt_key) {
         QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, qt_key, Qt::NoModifier));
         QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyRelease, qt_key, Qt::NoModifier));
     }
+}
+
+POINT box_offset_from_owner(HWND owner) {
+    QDialog *box = shown_box();
+    QWidget *top = window_widget(owner);
+    if (!box || !top) return POINT{32767, 32767};
+    const QPoint d = box->geometry().center() - top->geometry().center();
+    const qreal dpr = box->devicePixelRatioF();
+    return POINT{static_cast<std::int16_t>(qRound(d.x() * dpr)),
+                 static_cast<std::int16_t>(qRound(d.y() * dpr))};
+}
+
+FrameButtons box_frame_buttons() {
+    QDialog *box = shown_box();
+    if (!box) return {};
+    const Qt::WindowFlags f = box->windowFlags();
+    return {bool(f & Qt::WindowCloseButtonHint), bool(f & Qt::WindowMinimizeButtonHint),
+            bool(f & Qt::WindowMaximizeButtonHint)};
 }
 
 void box_close() {

@@ -1,5 +1,8 @@
 // The nested loop of boxes and dialogs, and modality for the whole program.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeySequence>
+#include <QTimer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -52,6 +55,31 @@ ProgramModal::~ProgramModal() {
         top->raise();
         top->activateWindow();
     }
+}
+
+void set_modal_frame(QWidget *modal, bool close_box) {
+    Qt::WindowFlags f = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (close_box) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    modal->setWindowFlags(f);
+}
+
+bool refuse_minimise(QWidget *modal, QEvent *e) {
+    if (e->type() != QEvent::WindowStateChange || !(modal->windowState() & Qt::WindowMinimized))
+        return false;
+    QTimer::singleShot(0, modal, [modal] {
+        modal->setWindowState(modal->windowState() & ~Qt::WindowMinimized);
+        modal->activateWindow();
+    });
+    return true;
+}
+
+QAbstractButton *mnemonic_button(const QList<QAbstractButton *> &buttons, int key) {
+    if (key < Qt::Key_0 || key > Qt::Key_Z) return nullptr;
+    for (QAbstractButton *b : buttons) {
+        if (!b->isEnabled() || !b->isVisible()) continue;
+        if (QKeySequence::mnemonic(b->text()) == QKeySequence(Qt::ALT | Qt::Key(key))) return b;
+    }
+    return nullptr;
 }
 
 void set_owner_window(QWidget *modal, HWND owner) {

@@ -1,4 +1,5 @@
 // Top-level windows: creation, showing, sizing, destruction, and the default procedure.
+#include <QScreen>
 #include <QString>
 #include <algorithm>
 #include <cstring>
@@ -46,7 +47,14 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, in
     const QSize outer(width == CW_USEDEFAULT ? default_width : width,
                       height == CW_USEDEFAULT ? default_height : height);
     auto *mw = new MainWidget(hwnd, *cls, style, QString::fromUtf8(title ? title : ""), outer);
-    if (x != CW_USEDEFAULT && y != CW_USEDEFAULT) mw->move(x, y);
+    // Placed by the layer, so its geometry is known before the window manager shows it
+    // (boxes centre on it): where the program says, else in the middle of the screen.
+    if (x != CW_USEDEFAULT && y != CW_USEDEFAULT) {
+        mw->move(mw->to_units(x), mw->to_units(y));
+    } else if (QScreen *s = mw->screen()) {
+        const QRect free = s->availableGeometry();
+        mw->move(free.center() - QPoint(mw->width() / 2, mw->height() / 2));
+    }
     lookup<WindowRec>(hwnd)->toolkit = static_cast<Companion *>(mw);
 
     CREATESTRUCT cs{};
@@ -139,7 +147,7 @@ void UpdateWindow(HWND hwnd) {
 BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
     MainWidget *mw = main_widget(hwnd);
     if (!mw || !IsWindow(hwnd)) return FALSE;
-    if (!(flags & SWP_NOMOVE)) mw->move(x, y);
+    if (!(flags & SWP_NOMOVE)) mw->move(mw->to_units(x), mw->to_units(y));
     if (!(flags & SWP_NOZORDER)) mw->raise();
     if (!(flags & SWP_NOSIZE)) mw->set_outer_size(QSize(cx, cy));
     WindowRec *w = lookup<WindowRec>(hwnd);

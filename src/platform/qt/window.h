@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QPoint>
+#include <QPointF>
 
 #include "platform/qt/companion.h"
 
@@ -44,7 +45,7 @@ void activate_window(HWND hwnd);
 
 // Test interface: a mouse event for a top-level widget's Qt window at `at` (its
 // coordinates), delivered through the window at the next pump as a user's would be.
-void post_window_mouse(QWidget *top, QEvent::Type type, QPoint at, Qt::MouseButton button,
+void post_window_mouse(QWidget *top, QEvent::Type type, QPointF at, Qt::MouseButton button,
                        Qt::MouseButtons buttons);
 
 } // namespace plat::qt

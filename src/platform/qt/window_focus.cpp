@@ -61,6 +61,8 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     else
         w->style |= WS_DISABLED;
     if (QWidget *target = enable_target(hwnd)) target->setEnabled(enable);
+    // A disabled window takes no size from outside, as the classic platform has it.
+    if (MainWidget *mw = main_widget(hwnd)) mw->hold_still(!enable);
     return was_disabled;
 }
 

@@ -2,15 +2,20 @@
 // is on screen, and loops that wait for an outcome.
 #include <QAction>
 #include <QCloseEvent>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDeadlineTimer>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <QtMath>
+#include <algorithm>
 
 #include "platform/qt/app.h"
 #include "platform/qt/layer.h"
@@ -43,18 +48,30 @@ bool dispatch_one(bool *quit) {
 
 namespace plat::qt {
 
+namespace {
+bool top_under_mouse(QWindow *w) {
+    auto *ww = qobject_cast<QWidget *>(QApplication::widgetAt(QCursor::pos()));
+    return ww && ww->window()->windowHandle() == w;
+}
+} // namespace
+
 // Qt's mouse events share their point with the device's current one, so an event made long
 // before it is handled would carry a later position: each is made when its turn comes.
-void post_window_mouse(QWidget *top, QEvent::Type type, QPoint at, Qt::MouseButton button,
+void post_window_mouse(QWidget *top, QEvent::Type type, QPointF at, Qt::MouseButton button,
                        Qt::MouseButtons buttons) {
     QWindow *w = top ? top->windowHandle() : nullptr;
     if (!w) return;
     QMetaObject::invokeMethod(
         w,
         [w, type, at, button, buttons] {
-            const QPointF local(at);
-            QMouseEvent e(type, local, local, w->mapToGlobal(local), button, buttons,
-                          Qt::NoModifier);
+            const QPointF local = at;
+            if (type == QEvent::MouseMove && !top_under_mouse(w)) {
+                // The pointer comes into the window first, as it does on a screen.
+                QEnterEvent enter(local, local, QPointF(w->mapToGlobal(QPoint())) + local);
+                QCoreApplication::sendEvent(w, &enter);
+            }
+            QMouseEvent e(type, local, local, QPointF(w->mapToGlobal(QPoint())) + local, button,
+                          buttons, Qt::NoModifier);
             QCoreApplication::sendEvent(w, &e);
         },
         Qt::QueuedConnection);
@@ -118,7 +135,9 @@ void post_mouse(HWND hwnd, Mouse what, int x, int y) {
     static bool held = false;
     MainWidget *mw = main_widget(hwnd);
     if (!mw) return;
-    const QPoint at = mw->widget()->mapTo(mw, QPoint(x, y));
+    // Client points are device pixels; Qt's events carry its own units.
+    const qreal dpr = mw->devicePixelRatioF();
+    const QPointF at = QPointF(mw->widget()->mapTo(mw, QPoint())) + QPointF(x, y) / dpr;
     switch (what) {
     case Mouse::Press:
         held = true;
@@ -136,9 +155,29 @@ void post_mouse(HWND hwnd, Mouse what, int x, int y) {
 }
 
 void post_user_resize(HWND hwnd, int width, int height) {
-    if (MainWidget *mw = main_widget(hwnd))
-        QMetaObject::invokeMethod(
-            mw, [mw, width, height] { mw->resize(width, height); }, Qt::QueuedConnection);
+    MainWidget *mw = main_widget(hwnd);
+    if (!mw) return;
+    // Through the native window, as a window manager does, whatever the size hints say.
+    QMetaObject::invokeMethod(
+        mw,
+        [mw, width, height] {
+            if (QWindow *w = mw->windowHandle())
+                w->resize(mw->to_units(width), mw->to_units(height));
+        },
+        Qt::QueuedConnection);
+}
+
+bool window_resizable(HWND hwnd) {
+    MainWidget *mw = main_widget(hwnd);
+    return mw && mw->minimumSize() != mw->maximumSize();
+}
+
+void window_minimum(HWND hwnd, int *width, int *height) {
+    *width = *height = 0;
+    if (MainWidget *mw = main_widget(hwnd)) {
+        *width = mw->to_device(mw->minimumWidth());
+        *height = mw->to_device(mw->minimumHeight());
+    }
 }
 
 void post_window_state(HWND hwnd, WindowState state) {
@@ -201,9 +240,15 @@ bool post_scroll_key(HWND hwnd, int bar, int qt_key) {
 std::uint32_t screen_pixel(HWND hwnd, int x, int y) {
     MainWidget *mw = main_widget(hwnd);
     if (!mw || !mw->screen()) return 0xFFFFFFFF;
-    const QPoint p = mw->widget()->mapTo(mw, QPoint(x, y));
+    // The grab is in Qt's units and holds device pixels: one unit, then the pixel in it.
+    const qreal dpr = mw->devicePixelRatioF();
+    const QPoint p = mw->widget()->mapTo(mw, QPoint(qFloor(x / dpr), qFloor(y / dpr)));
     const QPixmap shot = mw->screen()->grabWindow(mw->winId(), p.x(), p.y(), 1, 1);
-    return shot.isNull() ? 0xFFFFFFFF : shot.toImage().pixel(0, 0) & 0xFFFFFF;
+    if (shot.isNull()) return 0xFFFFFFFF;
+    const QImage img = shot.toImage();
+    const int ix = std::min(img.width() - 1, x - qFloor(qFloor(x / dpr) * dpr));
+    const int iy = std::min(img.height() - 1, y - qFloor(qFloor(y / dpr) * dpr));
+    return img.pixel(std::max(ix, 0), std::max(iy, 0)) & 0xFFFFFF;
 }
 
 int menu_bar_height(HWND hwnd) {
@@ -214,7 +259,8 @@ int menu_bar_height(HWND hwnd) {
 int scroll_bar_extent(HWND hwnd, int bar) {
     ClassicScrollBar *b = shown_bar(hwnd, bar);
     if (!b) return 0;
-    return b->orientation() == Qt::Horizontal ? b->height() : b->width();
+    const int units = b->orientation() == Qt::Horizontal ? b->height() : b->width();
+    return main_widget(hwnd)->to_device(units);
 }
 
 int scroll_thumb_position(HWND hwnd, int bar) {
@@ -242,12 +288,63 @@ int client_cursor_shape(HWND hwnd) {
 std::vector<std::string> menu_bar_titles(HWND hwnd, bool right_end) {
     MainWidget *mw = main_widget(hwnd);
     QMenuBar *bar = mw ? mw->menu_bar() : nullptr;
-    if (bar && right_end) bar = qobject_cast<QMenuBar *>(bar->cornerWidget(Qt::TopRightCorner));
     std::vector<std::string> out;
-    if (bar)
-        for (QAction *a : bar->actions())
+    if (!bar) return out;
+    // The right end is what follows the bar's separator.
+    bool right = false;
+    for (QAction *a : bar->actions()) {
+        if (a->isSeparator())
+            right = true;
+        else if (right == right_end)
             out.push_back(a->text().toStdString());
+    }
     return out;
+}
+
+int menu_bar_count(HWND hwnd) {
+    MainWidget *mw = main_widget(hwnd);
+    return mw ? static_cast<int>(mw->findChildren<QMenuBar *>().size()) : 0;
+}
+
+std::vector<MenuTitle> menu_title_places(HWND hwnd) {
+    MainWidget *mw = main_widget(hwnd);
+    QMenuBar *bar = mw ? mw->menu_bar() : nullptr;
+    std::vector<MenuTitle> out;
+    if (!bar) return out;
+    for (QAction *a : bar->actions()) {
+        const QRect r = bar->actionGeometry(a);
+        if (!a->isSeparator())
+            out.push_back(
+                {a->text().toStdString(), mw->to_device(r.left()), mw->to_device(r.right() + 1)});
+    }
+    return out;
+}
+
+std::string open_menu_title(HWND hwnd) {
+    MainWidget *mw = main_widget(hwnd);
+    QMenuBar *bar = mw ? mw->menu_bar() : nullptr;
+    QAction *a = bar ? bar->activeAction() : nullptr;
+    return a && a->menu() && a->menu()->isVisible() ? a->text().toStdString() : std::string();
+}
+
+void post_window_key(HWND hwnd, int qt_key, bool alt) {
+    QWidget *top = window_widget(hwnd);
+    if (!top) return;
+    // To the focus, as a keyboard gives it: an open popup takes the keys first.
+    QMetaObject::invokeMethod(
+        top,
+        [qt_key, alt] {
+            const Qt::KeyboardModifiers mods = alt ? Qt::AltModifier : Qt::NoModifier;
+            QWidget *to = QApplication::activePopupWidget();
+            if (!to) to = QApplication::focusWidget();
+            if (!to) to = QApplication::activeWindow();
+            if (!to) return;
+            QKeyEvent press(QEvent::KeyPress, qt_key, mods);
+            QCoreApplication::sendEvent(to, &press);
+            QKeyEvent release(QEvent::KeyRelease, qt_key, mods);
+            QCoreApplication::sendEvent(to, &release);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace quazel_test
