@@ -1,6 +1,7 @@
 // Finds a deep benchmark view the way people find theirs: zoom toward the highest escape count
-// (below a quarter of the limit) level by level, then centre on the nucleus of a minibrot of the wanted size found by Newton's
-// method, offset into its cardioid so that the picture shows it with its surroundings.
+// (below a quarter of the limit) level by level, then centre on the nucleus of a minibrot of the
+// wanted size found by Newton's method, offset into its cardioid so that the picture shows it with
+// its surroundings.
 //   quazel-find-view START_RE START_IM WIDTH LIMIT [START_WIDTH]
 // prints each level, the candidate minibrots and the view's centre and width.
 #include <algorithm>
@@ -16,7 +17,7 @@
 namespace {
 
 constexpr int GRID_X = 48, GRID_Y = 36;
-constexpr double ZOOM = 8;      // per level
+constexpr double ZOOM = 8; // per level
 // Counts past this share of the limit lead into the cusps of large minibrots, not deeper.
 constexpr double CAP = 0.25;
 // Where the centre sits in the minibrot's own coordinate: the tip of its upper antenna (the
@@ -85,8 +86,7 @@ bool nucleus(Mp &cr, Mp &ci, unsigned p, long prec) {
 // K = a·L at the nucleus c of period p, a = Π_{k=1}^{p-1} 2·z_k, L = dz_p/dc: near the nucleus the
 // p-th return is conjugate to w -> w² + K·(c - nucleus), so the minibrot spans about 2.5 / |K|.
 void scale(const Mp &cr, const Mp &ci, unsigned p, long prec, Mp &kr, Mp &ki) {
-    Mp zr(prec), zi(prec), dr(prec), di(prec), ar(64), ai(64), t(prec), u(prec), nr(prec),
-        ni(prec);
+    Mp zr(prec), zi(prec), dr(prec), di(prec), ar(64), ai(64), t(prec), u(prec), nr(prec), ni(prec);
     mpfr_set_ui(ar.get(), 1, MPFR_RNDN);
     for (Mp *x : {&ai, &zr, &zi, &dr, &di})
         mpfr_set_zero(x->get(), 1);
@@ -145,7 +145,8 @@ double mean_count(const DeepSpec &s, unsigned limit, std::size_t *inside) {
 
 int main(int argc, char **argv) {
     if (argc != 5 && argc != 6) {
-        std::fprintf(stderr, "usage: quazel-find-view START_RE START_IM WIDTH LIMIT [START_WIDTH]\n");
+        std::fprintf(stderr,
+                     "usage: quazel-find-view START_RE START_IM WIDTH LIMIT [START_WIDTH]\n");
         return 2;
     }
     DeepSpec s;
@@ -185,7 +186,8 @@ int main(int argc, char **argv) {
         s.re = deep_mp_decimal(cr);
         s.im = deep_mp_decimal(ci);
         mpfr_div_d(w.get(), w.get(), ZOOM, MPFR_RNDN);
-        if (level % 10 == 0) std::printf("level %d width %s best %u\n", level, s.width.c_str(), best);
+        if (level % 10 == 0)
+            std::printf("level %d width %s best %u\n", level, s.width.c_str(), best);
     }
     mpfr_printf("zoomed to %.160Re %.160Re\n", cr.get(), ci.get());
     // Atom domains of the point: the indices where |z| reaches a new low are the periods of

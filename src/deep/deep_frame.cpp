@@ -18,8 +18,10 @@ constexpr long WIDE_SCALE = -300;
 // Below this scale |δz|² is no double any more: the rebase test then works in the scale.
 constexpr long SQUARE_SCALE = -450;
 constexpr double TINY_SQUARE = 0x1p-830;
-// A linear step may leave out δz² when |δz| ≤ 2^-52·|Z|: below half a unit in the last
-// place of the 2·Z·δz it is added to, so the step is what the double step would give.
+// A linear step may leave out δz² while it stays below the rounding of the double step it
+// stands for, 2^-53 of the 2·Z·δz that step adds: |δz|² ≤ 2^-53·2·|Z|·|δz|, that is
+// |δz| ≤ 2^-52·|Z|. (Where δc is the larger term, sqrt(2^-53·|δc|) would hold too; on the
+// benchmark views the pixels' differences are far above it where the radius is tight.)
 constexpr double LINEAR_BITS = 52;
 // The radii are taken a little short of their bound for the rounding in the tables.
 constexpr double RADIUS_MARGIN = 0.02;
@@ -76,26 +78,28 @@ DeepTable make_table(const DeepOrbit &o, bool julia, double log2_dc_max) {
     DeepTable t;
     t.base = o.base;
     if (o.n <= o.base) return t;
-    const unsigned count = o.n - o.base;
-    t.lr2.emplace_back(count);
-    t.step.emplace_back(count);
-    for (unsigned j = 0; j < count; ++j) {
+    t.count = o.n - o.base;
+    t.levels = 1;
+    while ((2u << (t.levels - 1)) <= t.count)
+        ++t.levels;
+    const std::size_t L = t.levels;
+    t.lr2.assign(t.count * L, -INFINITY);
+    t.step.resize(t.count * L);
+    for (unsigned j = 0; j < t.count; ++j) {
         const double zr = o.zr[o.base + j], zi = o.zi[o.base + j];
         const double az = std::hypot(zr, zi);
         // Leaving out δz² must not matter, and no skipped test may escape or rebase.
         const double r = std::min(std::ldexp(az, -static_cast<int>(LINEAR_BITS)), (2.0 - az) / 4);
-        t.lr2[0][j] = r > 0 ? 2 * (std::log2(r) - RADIUS_MARGIN) : -INFINITY;
-        t.step[0][j] = {fe_make(2 * zr, 2 * zi, 0), julia ? Fe{} : fe_make(1, 0, 0)};
+        t.lr2[j * L] = r > 0 ? 2 * (std::log2(r) - RADIUS_MARGIN) : -INFINITY;
+        t.step[j * L] = {fe_make(2 * zr, 2 * zi, 0), julia ? Fe{} : fe_make(1, 0, 0)};
     }
-    for (unsigned k = 0, l = 1; t.step[k].size() > l; ++k, l *= 2) {
-        const unsigned size = static_cast<unsigned>(t.step[k].size()) - l;
-        std::vector<double> lr2(size);
-        std::vector<DeepStep> step(size);
-        for (unsigned j = 0; j < size; ++j) {
-            const DeepStep &x = t.step[k][j], &y = t.step[k][j + l];
-            const double lrx = t.lr2[k][j] / 2, lry = t.lr2[k][j + l] / 2;
-            step[j].a = fe_mul(y.a, x.a);
-            step[j].b = julia ? Fe{} : fe_add(fe_mul(y.a, x.b), y.b);
+    for (unsigned k = 0, l = 1; k + 1 < L; ++k, l *= 2) {
+        for (unsigned j = 0; j + 2 * l <= t.count; ++j) {
+            const DeepStep &x = t.step[j * L + k], &y = t.step[(j + l) * L + k];
+            const double lrx = t.lr2[j * L + k] / 2, lry = t.lr2[(j + l) * L + k] / 2;
+            DeepStep &xy = t.step[j * L + k + 1];
+            xy.a = fe_mul(y.a, x.a);
+            xy.b = julia ? Fe{} : fe_add(fe_mul(y.a, x.b), y.b);
             // After x, |δz| ≤ |ax|·|δz| + |bx|·|δc|, which must stay below y's radius.
             double lr = -INFINITY;
             if (lrx > -INFINITY && lry > -INFINITY) {
@@ -106,10 +110,8 @@ DeepTable make_table(const DeepOrbit &o, bool julia, double log2_dc_max) {
                 }
                 if (room > -INFINITY) lr = std::min(lrx, room - fe_log2_abs(x.a));
             }
-            lr2[j] = 2 * lr;
+            t.lr2[j * L + k + 1] = 2 * lr;
         }
-        t.lr2.push_back(std::move(lr2));
-        t.step.push_back(std::move(step));
     }
     return t;
 }
@@ -131,8 +133,7 @@ DeepFrame::DeepFrame(std::shared_ptr<const DeepReference> ref, const DeepSpec &s
     if (julia) crit_ = make_table(ref_->crit, julia, log2_dc_max);
 }
 
-DeepFrame::Result DeepFrame::pixel(const Fe &offset, std::uint64_t &computed,
-                                   std::uint64_t &skipped) const {
+DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
     const bool julia = ref_->zq_flag == 1;
     const unsigned tests = ref_->tests;
     const DeepOrbit &mo = ref_->main;
@@ -198,23 +199,26 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, std::uint64_t &computed,
                 count = 0;
                 break;
             }
+            ++tally.rebases;
             if (++rebases == keep_at) {
                 seen = d;
                 keep_at *= 2;
             }
             uu = d.ur * d.ur + d.ui * d.ui;
         } else if (o.table && m >= o.table->base && m < o.n) {
-            // The longest linear step that starts here and keeps within its radius (radii
-            // shrink with the length). It may pass the limit: no test it skips escapes.
+            // The longest linear step that starts here and keeps within its radius. Radii
+            // shrink with the length, so it is the number of lengths whose radius holds,
+            // counted without branches. It may pass the limit: no test it skips escapes.
             const DeepTable &t = *o.table;
-            const unsigned j = m - t.base;
+            const std::size_t at = static_cast<std::size_t>(m - t.base) * t.levels;
+            const double *lr2 = t.lr2.data() + at;
             const double le = static_cast<double>(2 * d.s + exponent_bound(uu));
-            if (le <= t.lr2[0][j]) {
+            if (le <= lr2[0]) {
                 unsigned k = 0;
-                while (k + 1 < t.lr2.size() && j < t.lr2[k + 1].size() && le <= t.lr2[k + 1][j])
+                while (k + 1 < t.levels && le <= lr2[k + 1])
                     ++k;
                 if (k > 0) {
-                    const DeepStep &st = t.step[k][j];
+                    const DeepStep &st = t.step[at + k];
                     const double pr = st.a.re * d.ur - st.a.im * d.ui;
                     const double pi = st.a.re * d.ui + st.a.im * d.ur;
                     const long e1 = st.a.e + d.s;
@@ -235,7 +239,8 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, std::uint64_t &computed,
                     const unsigned l = 1u << k;
                     n += l;
                     m += l;
-                    skipped += l;
+                    tally.skipped += l;
+                    ++tally.steps;
                     continue;
                 }
             }
@@ -247,7 +252,7 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, std::uint64_t &computed,
         d.ui = ni;
         ++n;
         ++m;
-        ++computed;
+        ++tally.computed;
         const double vv = nr * nr + ni * ni;
         if ((vv > d.hi && d.s < 0) || (vv < d.lo && vv != 0)) settle(d, dc);
     }
@@ -257,10 +262,11 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, std::uint64_t &computed,
 
 void DeepFrame::row(int cj, std::uint32_t *counts, DeepStats *stats) const {
     const double dy = static_cast<double>(cj - comp_y_ / 2) * dm_;
-    std::uint64_t computed = 0, skipped = 0, guarded = 0;
+    Tally tally;
+    std::uint64_t guarded = 0;
     for (int i = 0; i < comp_x_; ++i) {
         const Fe offset = fe_make((i - comp_x_ / 2.0) * dm_, dy, de_);
-        const Result r = pixel(offset, computed, skipped);
+        const Result r = pixel(offset, tally);
         if (r.trusted) {
             counts[i] = r.count;
         } else {
@@ -269,8 +275,10 @@ void DeepFrame::row(int cj, std::uint32_t *counts, DeepStats *stats) const {
         }
     }
     if (stats) {
-        stats->computed.fetch_add(computed, std::memory_order_relaxed);
-        stats->skipped.fetch_add(skipped, std::memory_order_relaxed);
+        stats->computed.fetch_add(tally.computed, std::memory_order_relaxed);
+        stats->skipped.fetch_add(tally.skipped, std::memory_order_relaxed);
+        stats->steps.fetch_add(tally.steps, std::memory_order_relaxed);
+        stats->rebases.fetch_add(tally.rebases, std::memory_order_relaxed);
         stats->guarded.fetch_add(guarded, std::memory_order_relaxed);
     }
 }

@@ -54,10 +54,10 @@ struct DeepReference {
     std::string key; // centre, constant, set and limit
 };
 
-// Iterations a frame actually computed, skipped by linear steps, and pixels the guard
-// computed again at full precision.
+// Iterations a frame actually computed, skipped by linear steps, the linear steps and the
+// rebases taken, and pixels the guard computed again at full precision.
 struct DeepStats {
-    std::atomic<std::uint64_t> computed{0}, skipped{0}, guarded{0};
+    std::atomic<std::uint64_t> computed{0}, skipped{0}, steps{0}, rebases{0}, guarded{0};
 };
 
 // n linear steps at once: δz' = a·δz + b·δc.
@@ -65,13 +65,14 @@ struct DeepStep {
     Fe a, b;
 };
 
-// Linear steps of one orbit for one frame. Level k holds steps of 2^k iterations, entry j
-// starting at index base + j; lr2 is log2 of the square of the radius that |δz| must stay
-// below for the step to give what single steps give.
+// Linear steps of one orbit for one frame: entry j·levels + k is the step of 2^k iterations
+// from index base + j (the steps from one index side by side, as a pixel looks them up);
+// lr2 is log2 of the square of the radius that |δz| must stay below for the step to give
+// what single steps give, -infinity where the step would pass the orbit's end.
 struct DeepTable {
-    unsigned base = 0;
-    std::vector<std::vector<double>> lr2;
-    std::vector<std::vector<DeepStep>> step;
+    unsigned base = 0, count = 0, levels = 0;
+    std::vector<double> lr2;
+    std::vector<DeepStep> step;
 };
 
 // One picture of a reference: its width and size, with the linear-step tables.
@@ -97,7 +98,10 @@ class DeepFrame {
         std::uint32_t count;
         bool trusted;
     };
-    Result pixel(const Fe &offset, std::uint64_t &computed, std::uint64_t &skipped) const;
+    struct Tally {
+        std::uint64_t computed = 0, skipped = 0, steps = 0, rebases = 0;
+    };
+    Result pixel(const Fe &offset, Tally &tally) const;
 
     std::shared_ptr<const DeepReference> ref_;
     Mp w_;
