@@ -34,11 +34,19 @@ inline long exponent_bound(double x) {
 }
 
 // One reference orbit as the pixel loop reads it.
+// Where the orbit repeats, an index reaching cycle_end goes back by its period: from there
+// it is the same orbit with the same steps, and it never ends.
 struct Orb {
     const double *zr, *zi;
     unsigned n;
     const DeepTable *table;
+    unsigned period, cycle_end;
 };
+
+Orb orb(const DeepOrbit &o, const DeepTable *table) {
+    return {o.zr.data(), o.zi.data(), o.n,
+            table,       o.period,    o.period ? o.cycle_from + o.period : ~0u};
+}
 
 // The pixel's difference and what follows from its scale.
 struct Delta {
@@ -137,7 +145,7 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
     const bool julia = ref_->zq_flag == 1;
     const unsigned tests = ref_->tests;
     const DeepOrbit &mo = ref_->main;
-    Orb o{mo.zr.data(), mo.zi.data(), mo.n, linear_ ? &main_ : nullptr};
+    Orb o = orb(mo, linear_ ? &main_ : nullptr);
     const Fe dc = julia ? Fe{} : offset;
     unsigned n, m;
     if (julia) {
@@ -149,11 +157,32 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
     }
     Delta d{offset.re, offset.im, offset.e, 0, 0, 0, 0, 0};
     settle(d, dc);
-    // What follows a rebase depends on the difference alone, so a difference seen at an earlier
-    // rebase again means the pixel cycles and never escapes. It is compared with the one kept
-    // at rebase 1, 2, 4, …, so a cycle of any length is found within twice its length.
-    Delta seen{NAN, NAN, 0, 0, 0, 0, 0, 0};
-    unsigned rebases = 0, keep_at = 1;
+    // What follows depends on the orbit, the index and the difference alone, so the three seen
+    // again at a rebase or where the index goes back by the orbit's period mean the pixel
+    // cycles and never escapes. They are compared with those kept at the 1st, 2nd, 4th, …
+    // such event, so a cycle of any length is found within twice its length.
+    struct State {
+        const double *orbit = nullptr;
+        unsigned m = 0;
+        double ur = NAN, ui = NAN;
+        long s = 0;
+    } seen;
+    unsigned events = 0, keep_at = 1;
+    const auto cycles = [&] {
+        if (o.zr == seen.orbit && m == seen.m && d.ur == seen.ur && d.ui == seen.ui &&
+            d.s == seen.s)
+            return true;
+        if (++events == keep_at) {
+            seen = {o.zr, m, d.ur, d.ui, d.s};
+            keep_at *= 2;
+        }
+        return false;
+    };
+    const auto fold = [&] {
+        if (m < o.cycle_end) return false;
+        m = o.cycle_end - o.period + (m - o.cycle_end) % o.period;
+        return cycles();
+    };
     std::uint32_t count;
     for (;;) {
         if (n >= tests) { // a linear step took it past the limit
@@ -188,21 +217,17 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
         if (rebase) {
             if (julia) {
                 const DeepOrbit &co = ref_->crit;
-                o = {co.zr.data(), co.zi.data(), co.n, linear_ ? &crit_ : nullptr};
+                o = orb(co, linear_ ? &crit_ : nullptr);
             }
             m = 0;
             d.ur = sr;
             d.ui = si;
             d.s = ss;
             settle(d, dc);
-            if (d.ur == seen.ur && d.ui == seen.ui && d.s == seen.s) {
+            ++tally.rebases;
+            if (cycles()) {
                 count = 0;
                 break;
-            }
-            ++tally.rebases;
-            if (++rebases == keep_at) {
-                seen = d;
-                keep_at *= 2;
             }
             uu = d.ur * d.ur + d.ui * d.ui;
         } else if (o.table && m >= o.table->base && m < o.n) {
@@ -241,6 +266,10 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
                     m += l;
                     tally.skipped += l;
                     ++tally.steps;
+                    if (fold()) {
+                        count = 0;
+                        break;
+                    }
                     continue;
                 }
             }
@@ -255,6 +284,10 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
         ++tally.computed;
         const double vv = nr * nr + ni * ni;
         if ((vv > d.hi && d.s < 0) || (vv < d.lo && vv != 0)) settle(d, dc);
+        if (fold()) {
+            count = 0;
+            break;
+        }
     }
     // A difference that overflowed or became no number says nothing about the pixel.
     return {count, std::isfinite(d.ur) && std::isfinite(d.ui)};

@@ -38,6 +38,9 @@ struct DeepOrbit {
                        // needs, or is the last one on which both working precisions agree
     unsigned base = 0; // first index a step from which is linear in the difference (1 where
                        // Z_0 = 0, whose step is not)
+    // Where the doubles repeat to the end, Z_(m + period) = Z_m for m >= cycle_from (an orbit
+    // caught by an attracting cycle); period 0 where they do not.
+    unsigned period = 0, cycle_from = 0;
 };
 
 // What all frames of a centre and constant share: the reference orbits. Valid for every
