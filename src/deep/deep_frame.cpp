@@ -23,6 +23,8 @@ constexpr double TINY_SQUARE = 0x1p-830;
 // |δz| ≤ 2^-52·|Z|. (Where δc is the larger term, sqrt(2^-53·|δc|) would hold too; on the
 // benchmark views the pixels' differences are far above it where the radius is tight.)
 constexpr double LINEAR_BITS = 52;
+// The steps to the next index where |Z| is below this.
+constexpr double NEAR_ZERO = 1.0 / 16;
 // The radii are taken a little short of their bound for the rounding in the tables.
 constexpr double RADIUS_MARGIN = 0.02;
 
@@ -79,9 +81,30 @@ inline void settle(Delta &d, const Fe &dc) {
     d.gi = fe_ldexp(dc.im, dc.e - d.s);
 }
 
+// Step x, then y, with radii lrx2 and lry2 (log2 of their squares): xy and its radius.
+double merge(const DeepStep &x, double lrx2, const DeepStep &y, double lry2, bool julia,
+             double log2_dc_max, DeepStep &xy) {
+    const double lrx = lrx2 / 2, lry = lry2 / 2;
+    xy.a = fe_mul(y.a, x.a);
+    xy.b = julia ? Fe{} : fe_add(fe_mul(y.a, x.b), y.b);
+    // After x, |δz| ≤ |ax|·|δz| + |bx|·|δc|, which must stay below y's radius.
+    double lr = -INFINITY;
+    if (lrx > -INFINITY && lry > -INFINITY) {
+        double room = lry;
+        if (!julia && !fe_zero(x.b)) {
+            const double spent = fe_log2_abs(x.b) + log2_dc_max - lry;
+            room = spent < -0.01 ? lry + std::log2(-std::expm1(spent * M_LN2)) : -INFINITY;
+        }
+        if (room > -INFINITY) lr = std::min(lrx, room - fe_log2_abs(x.a));
+    }
+    return 2 * lr;
+}
+
 // Level 0: single steps from base .. n-1. Level k + 1 from j is level k from j, then from
 // j + 2^k: a step of every length 2^k starts at every index, so a pixel can take the longest
-// that holds wherever it is.
+// that holds wherever it is. Lengths of powers of two reach an index where the reference
+// comes close to 0, and where pixels must take single steps, only in many steps; so every
+// index also has the step to the next such index.
 DeepTable make_table(const DeepOrbit &o, bool julia, double log2_dc_max) {
     DeepTable t;
     t.base = o.base;
@@ -102,23 +125,24 @@ DeepTable make_table(const DeepOrbit &o, bool julia, double log2_dc_max) {
         t.step[j * L] = {fe_make(2 * zr, 2 * zi, 0), julia ? Fe{} : fe_make(1, 0, 0)};
     }
     for (unsigned k = 0, l = 1; k + 1 < L; ++k, l *= 2) {
-        for (unsigned j = 0; j + 2 * l <= t.count; ++j) {
-            const DeepStep &x = t.step[j * L + k], &y = t.step[(j + l) * L + k];
-            const double lrx = t.lr2[j * L + k] / 2, lry = t.lr2[(j + l) * L + k] / 2;
-            DeepStep &xy = t.step[j * L + k + 1];
-            xy.a = fe_mul(y.a, x.a);
-            xy.b = julia ? Fe{} : fe_add(fe_mul(y.a, x.b), y.b);
-            // After x, |δz| ≤ |ax|·|δz| + |bx|·|δc|, which must stay below y's radius.
-            double lr = -INFINITY;
-            if (lrx > -INFINITY && lry > -INFINITY) {
-                double room = lry;
-                if (!julia && !fe_zero(x.b)) {
-                    const double spent = fe_log2_abs(x.b) + log2_dc_max - lry;
-                    room = spent < -0.01 ? lry + std::log2(-std::expm1(spent * M_LN2)) : -INFINITY;
-                }
-                if (room > -INFINITY) lr = std::min(lrx, room - fe_log2_abs(x.a));
-            }
-            t.lr2[j * L + k + 1] = 2 * lr;
+        for (unsigned j = 0; j + 2 * l <= t.count; ++j)
+            t.lr2[j * L + k + 1] =
+                merge(t.step[j * L + k], t.lr2[j * L + k], t.step[(j + l) * L + k],
+                      t.lr2[(j + l) * L + k], julia, log2_dc_max, t.step[j * L + k + 1]);
+    }
+    t.jump_len.assign(t.count, 0);
+    t.jump_lr2.assign(t.count, -INFINITY);
+    t.jump.resize(t.count);
+    for (unsigned j = t.count; j-- > 0;) {
+        const unsigned i = o.base + j + 1; // where the step from j lands
+        if (i >= o.n || std::hypot(o.zr[i], o.zi[i]) < NEAR_ZERO) {
+            t.jump_len[j] = 1;
+            t.jump[j] = t.step[j * L];
+            t.jump_lr2[j] = t.lr2[j * L];
+        } else {
+            t.jump_len[j] = t.jump_len[j + 1] + 1;
+            t.jump_lr2[j] = merge(t.step[j * L], t.lr2[j * L], t.jump[j + 1], t.jump_lr2[j + 1],
+                                  julia, log2_dc_max, t.jump[j]);
         }
     }
     return t;
@@ -231,9 +255,9 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
             }
             uu = d.ur * d.ur + d.ui * d.ui;
         } else if (o.table && m >= o.table->base && m < o.n) {
-            // The longest linear step that starts here and keeps within its radius. Radii
-            // shrink with the length, so it is the number of lengths whose radius holds,
-            // counted without branches. It may pass the limit: no test it skips escapes.
+            // The longest linear step that starts here and keeps within its radius (radii
+            // shrink with the length), or the one to the next index close to 0 if that is
+            // longer and holds. It may pass the limit: no test it skips escapes.
             const DeepTable &t = *o.table;
             const std::size_t at = static_cast<std::size_t>(m - t.base) * t.levels;
             const double *lr2 = t.lr2.data() + at;
@@ -242,8 +266,15 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
                 unsigned k = 0;
                 while (k + 1 < t.levels && le <= lr2[k + 1])
                     ++k;
-                if (k > 0) {
-                    const DeepStep &st = t.step[at + k];
+                const unsigned j = m - t.base;
+                const DeepStep *step = &t.step[at + k];
+                unsigned l = 1u << k;
+                if (t.jump_len[j] > l && le <= t.jump_lr2[j]) {
+                    step = &t.jump[j];
+                    l = t.jump_len[j];
+                }
+                if (l > 1) {
+                    const DeepStep &st = *step;
                     const double pr = st.a.re * d.ur - st.a.im * d.ui;
                     const double pi = st.a.re * d.ui + st.a.im * d.ur;
                     const long e1 = st.a.e + d.s;
@@ -261,7 +292,6 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
                         d.s = e;
                     }
                     settle(d, dc);
-                    const unsigned l = 1u << k;
                     n += l;
                     m += l;
                     tally.skipped += l;

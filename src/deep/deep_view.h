@@ -76,6 +76,11 @@ struct DeepTable {
     unsigned base = 0, count = 0, levels = 0;
     std::vector<double> lr2;
     std::vector<DeepStep> step;
+    // From index base + j: the step of jump_len[j] to the next index where the reference is
+    // close to 0 (or to the end), with its radius.
+    std::vector<unsigned> jump_len;
+    std::vector<double> jump_lr2;
+    std::vector<DeepStep> jump;
 };
 
 // One picture of a reference: its width and size, with the linear-step tables.
