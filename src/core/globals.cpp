@@ -2,15 +2,16 @@
 
 char szAppName[] = "ZQ11";
 char waitCursorName[] = "ZQW11";
-char szFileBmp[32];
+char szFileBmp[96];
 char szDirectorySpec[32];
 char szFileSpec[32];
 char szName[96] = "noname*.zq";
 char szDirectoryName[96];
 char szFileName[96];
-char szBuffer[80];
+char szBuffer[128];
 char szDefExt[5];
 char buf[30];
+LPSTR lpszStartFile;
 
 RECT *lpRect;
 char *lpSysinfo;

@@ -66,7 +66,8 @@ void detect_display() {
 
 } // namespace
 
-int WINMAIN(HINSTANCE hInst, HINSTANCE hPrevInst, LPSTR, int nCmdShow) {
+int WINMAIN(HINSTANCE hInst, HINSTANCE hPrevInst, LPSTR lpszCmdLine, int nCmdShow) {
+    lpszStartFile = lpszCmdLine;
     if (!hPrevInst) {
         WNDCLASS wc{};
         wc.style = CS_HREDRAW | CS_VREDRAW;

@@ -95,6 +95,8 @@ void on_size(HWND hWnd, WPARAM kind, LPARAM lParam) {
             return;
         }
         title_flag = 0;
+        // A drawing named on the command line takes the start-up drawing's place.
+        if (lpszStartFile && *lpszStartFile && load_start_file(hWnd)) return;
     }
     if (area_flag != 0) return;
     scrx = 0;
@@ -193,9 +195,9 @@ LRESULT on_command(HWND hWnd, WPARAM id, LPARAM lParam) {
     case IDM_SIZE: size_command(hWnd); return 0;
     case IDM_NDP: DialogBox(hInstance, "ZQNDP", hWnd, lpfnNdpDlgProc); return 0;
     case IDM_ABOUT: DialogBox(hInstance, "ZQABOUT", hWnd, lpfnAboutDlgProc); return 0;
-    case IDM_LOAD:
+    case IDM_LOAD: load_command(hWnd); return 0;
     case IDM_SAVE:
-    case IDM_SAVEAS:
+    case IDM_SAVEAS: save_command(hWnd, id); return 0;
     case IDM_CHANGEPALETTE:
     case IDM_EDITPALETTE: return 0;
     case IDM_HELPINDEX: WinHelp(hWnd, help_file, HELP_INDEX, 0); break;
@@ -222,6 +224,8 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
             MakeProcInstance(reinterpret_cast<FARPROC>(CONDITIONDLGPROC), hInstance);
         lpfnSizeDlgProc = MakeProcInstance(reinterpret_cast<FARPROC>(SIZEDLGPROC), hInstance);
         lpfnNdpDlgProc = MakeProcInstance(reinterpret_cast<FARPROC>(NDPDLGPROC), hInstance);
+        lpfnLoadDlgProc = MakeProcInstance(reinterpret_cast<FARPROC>(LOADDLGPROC), hInstance);
+        lpfnSaveDlgProc = MakeProcInstance(reinterpret_cast<FARPROC>(SAVEDLGPROC), hInstance);
         return 0;
     case WM_DESTROY:
         WinHelp(hWnd, help_file, HELP_QUIT, 0);

@@ -20,15 +20,16 @@ constexpr unsigned BMP_FILE_HEADER_BYTES = 14;
 // File names and text buffers.
 extern char szAppName[];         // "ZQ11": window class, menu, icon and arrow cursor name
 extern char waitCursorName[];    // "ZQW11": wait cursor name
-extern char szFileBmp[32];       // bitmap list pattern, then the current drawing's BMP name
+extern char szFileBmp[96];       // bitmap list pattern, then the current drawing's BMP name
 extern char szDirectorySpec[32]; // pattern that lists directories in the file dialogs
 extern char szFileSpec[32];      // pattern shown in the file dialogs' name field
 extern char szName[96];          // the current drawing's parameter file; Save offers it
 extern char szDirectoryName[96]; // directory being browsed in a file dialog
 extern char szFileName[96];      // file name chosen in a file dialog
-extern char szBuffer[80];        // formatting buffer for messages and parameter-file lines
+extern char szBuffer[128];       // formatting buffer for messages, long enough for any name
 extern char szDefExt[5];         // extension added to a typed name: ".zq" or ".lp"
 extern char buf[30];             // number text of the Condition dialog
+extern LPSTR lpszStartFile;      // the drawing named on the command line, or empty
 
 // Blocks, pointers and handles.
 extern RECT *lpRect;                        // rectangle for client-area queries
@@ -100,8 +101,15 @@ BOOL ABOUTDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL NDPDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL CONDITIONDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL SIZEDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL LOADDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL SAVEDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 int AskConfirmation(HWND hWnd);
 void disp_title(HWND target);
+
+// Commands of the drawing files.
+void load_command(HWND hWnd);
+void save_command(HWND hWnd, WPARAM id);
+BOOL load_start_file(HWND hWnd);
 
 // Routines of the engine.
 void zq_start();

@@ -216,6 +216,8 @@ HFILE OpenFile(LPCSTR name, OFSTRUCT *of, UINT mode);
 UINT _lread(HFILE file, void *buffer, UINT count);
 UINT _lwrite(HFILE file, const void *buffer, UINT count);
 HFILE _lclose(HFILE file);
+// Closes without putting a file being created in place: the old file stays as it was.
+HFILE _labandon(HFILE file);
 
 // Help viewer.
 BOOL WinHelp(HWND hwnd, LPCSTR help_file, UINT command, DWORD data);

@@ -41,10 +41,10 @@ inline void reset_program() {
 }
 
 // Runs the program through the steps; the title box gets `title_answer`, the window is
-// first shown in `show_state`. After the last step the program is closed (answering Yes).
-// Returns WINMAIN's exit code.
+// first shown in `show_state`, WINMAIN gets `command_line`. After the last step the program
+// is closed (answering Yes). Returns WINMAIN's exit code.
 inline int run_program(std::vector<Step> steps, int title_answer = IDYES, int timeout_ms = 30000,
-                       int show_state = SW_SHOWNORMAL) {
+                       int show_state = SW_SHOWNORMAL, const char *command_line = "") {
     reset_program();
     quazel_test::queue_box_answer(title_answer);
     std::size_t next = 0;
@@ -74,8 +74,8 @@ inline int run_program(std::vector<Step> steps, int title_answer = IDYES, int ti
         busy = false;
     });
     timer.start();
-    char command_line[] = "";
-    int code = WINMAIN(quazel_test::program_instance(), HINSTANCE(), command_line, show_state);
+    std::string line = command_line;
+    int code = WINMAIN(quazel_test::program_instance(), HINSTANCE(), line.data(), show_state);
     timer.stop();
     EXPECT_EQ(next, steps.size()) << "the program ended before all steps ran";
     return code;
