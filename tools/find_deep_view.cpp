@@ -1,9 +1,9 @@
-// Finds a deep benchmark view the way people find theirs: zoom toward the highest escape count
-// (below a quarter of the limit) level by level, then centre on the nucleus of a minibrot of the
-// wanted size found by Newton's method, offset into its cardioid so that the picture shows it with
-// its surroundings.
-//   quazel-find-view START_RE START_IM WIDTH LIMIT [START_WIDTH]
-// prints each level, the candidate minibrots and the view's centre and width.
+// Finds a deep view with high counts near a point: the minibrots around it are those whose
+// periods are the indices where the point's |z| reaches a new low (its atom domains); the
+// highest period whose minibrot (its nucleus by Newton's method) spans at least SHRINK times
+// the width is taken, and the view is centred on the tip of that minibrot's upper antenna.
+//   quazel-find-view RE IM WIDTH LIMIT
+// prints the candidate periods, the sizes tried, and the view with its mean count.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -16,10 +16,7 @@
 
 namespace {
 
-constexpr int GRID_X = 48, GRID_Y = 36;
-constexpr double ZOOM = 8; // per level
-// Counts past this share of the limit lead into the cusps of large minibrots, not deeper.
-constexpr double CAP = 0.25;
+constexpr int GRID_X = 48, GRID_Y = 36; // where the mean count is taken
 // Where the centre sits in the minibrot's own coordinate: the tip of its upper antenna (the
 // image of c = i), so that the picture shows the minibrot's own dendrite at a depth of
 // 1 / SHRINK of its size, with its high counts and its smaller copies.
@@ -79,7 +76,7 @@ bool nucleus(Mp &cr, Mp &ci, unsigned p, long prec) {
         const long ec = std::max(mpfr_get_exp(cr.get()), mpfr_get_exp(ci.get()));
         if (ez < ec - prec + 8) return true;
     }
-    std::printf("no settle %u\n", p);
+    std::printf("period %u: Newton's method does not settle\n", p);
     return false;
 }
 
@@ -144,9 +141,8 @@ double mean_count(const DeepSpec &s, unsigned limit, std::size_t *inside) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 5 && argc != 6) {
-        std::fprintf(stderr,
-                     "usage: quazel-find-view START_RE START_IM WIDTH LIMIT [START_WIDTH]\n");
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: quazel-find-view RE IM WIDTH LIMIT\n");
         return 2;
     }
     DeepSpec s;
@@ -157,39 +153,10 @@ int main(int argc, char **argv) {
     s.comp_x = GRID_X;
     s.comp_y = GRID_Y;
     const long prec = deep_precision(target, GRID_X) + 64;
-    Mp w(prec), goal(prec), cr(prec), ci(prec), d(prec), t(prec);
+    Mp goal(prec), cr(prec), ci(prec), t(prec);
     deep_set_decimal(goal, target);
-    deep_set_decimal(w, argc == 6 ? argv[5] : "4");
     deep_set_decimal(cr, s.re);
     deep_set_decimal(ci, s.im);
-    // Toward the highest count that escapes, ZOOM times closer each level.
-    for (int level = 0; mpfr_cmp(w.get(), goal.get()) > 0; ++level) {
-        s.width = deep_mp_decimal(w);
-        DeepFrame frame(deep_reference(s), s);
-        std::vector<std::uint32_t> counts(GRID_X);
-        std::uint32_t best = 0;
-        int bi = GRID_X / 2, bj = GRID_Y / 2;
-        for (int cj = GRID_Y; cj >= 1; --cj) {
-            frame.row(cj, counts.data());
-            for (int i = 0; i < GRID_X; ++i)
-                if (counts[i] > best && counts[i] < CAP * s.max_count) {
-                    best = counts[i];
-                    bi = i;
-                    bj = cj;
-                }
-        }
-        mpfr_div_si(d.get(), w.get(), GRID_X, MPFR_RNDN);
-        mpfr_mul_d(t.get(), d.get(), bi - GRID_X / 2.0, MPFR_RNDN);
-        mpfr_add(cr.get(), cr.get(), t.get(), MPFR_RNDN);
-        mpfr_mul_si(t.get(), d.get(), bj - GRID_Y / 2, MPFR_RNDN);
-        mpfr_add(ci.get(), ci.get(), t.get(), MPFR_RNDN);
-        s.re = deep_mp_decimal(cr);
-        s.im = deep_mp_decimal(ci);
-        mpfr_div_d(w.get(), w.get(), ZOOM, MPFR_RNDN);
-        if (level % 10 == 0)
-            std::printf("level %d width %s best %u\n", level, s.width.c_str(), best);
-    }
-    mpfr_printf("zoomed to %.160Re %.160Re\n", cr.get(), ci.get());
     // Atom domains of the point: the indices where |z| reaches a new low are the periods of
     // the minibrots around it.
     s.width = target;
