@@ -1,7 +1,9 @@
-// The deep path at a width of 1e-100 with a limit of 20000, against the extended path.
+// The deep path at a width of 1e-100 with a limit of 20000, against the extended path, on two
+// views (Spiral and Tip, see deep_view).
 //  - BM_DeepRows: the effective rate, pixel-iterations of the definition per second (those
 //    skipped by linear steps counted), one thread; vs_shallow is that against
-//    BM_NdpShallowRows, the extended path on a shallow view of the same limit.
+//    BM_NdpShallowRows, the extended path on a shallow view of the same limit, vs_every_test
+//    against BM_NdpLimitRows; the computed iterations, linear steps and rebases per pixel.
 //  - BM_DeepRowsStepwise: the same view stepping every iteration; ns_per_iteration is the
 //    cost of one computed iteration, vs_extended that against BM_NdpLimitRows, the fast
 //    extended form on a view where every test is computed.
