@@ -2,7 +2,7 @@
 // start-up view at limit 256, and a deep view on the boundary (limit 2000) that gives the fast
 // fixed-point path enough work to show its scaling. Each on both paths at 1 .. all cores.
 // speedup is against the 1-thread run of the same view and path (when that ran first),
-// efficiency the speed-up per thread.
+// efficiency the speed-up per thread. BM_RenderView: the kernel benchmarks' views, one thread.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,9 +12,13 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
+#include "bench_clock.h"
 #include "engine/dib.h"
+#include "engine/view.h"
+#include "engine/zq11sub.h"
 #include "render/render.h"
 #include "render/render_file.h"
 
@@ -104,6 +108,54 @@ void thread_counts(benchmark::internal::Benchmark *b) {
         }
 }
 
+// The kernel's views as whole pictures on one thread, in escape tests (pixel iterations) of the
+// path itself: the full set [-1.5, 0.5] x [-1, 1] at 4000 x 4000, limit 50, and the boundary
+// around -0.745 + 0.11i, width 0.02, limit 1000, at three sizes.
+const ZqParams ONE_THREAD_VIEWS[] = {
+    {0.0, 0.0, -0.5, 0.0, 2.0, 50, 0, 4000, 4000},
+    {0.0, 0.0, -0.745, 0.11, 0.02, 1000, 0, 400, 300},
+    {0.0, 0.0, -0.745, 0.11, 0.02, 1000, 0, 1600, 1200},
+    {0.0, 0.0, -0.745, 0.11, 0.02, 1000, 0, 2000, 2000},
+};
+
+// The picture's tests: each pixel's raw count (colour mode 0), or the limit for 0.
+double picture_tests(const ZqParams &p, bool ndp) {
+    const ZqView view = zq_view(p.cx, p.w, p.comp_x, p.comp_y);
+    const auto limit = static_cast<std::uint16_t>(p.max_count);
+    ZqRowInput in = zq_pass_input(view, p.ca, p.cb, p.zq_flag, p.comp_x, limit, 0);
+    std::vector<std::uint32_t> rec(static_cast<std::size_t>(p.comp_x));
+    double tests = 0;
+    for (int cj = p.comp_y; cj >= 1; --cj) {
+        zq_set_row(in, view.h, p.comp_y, cj, p.cy);
+        zq_row(in, ndp, rec.data());
+        for (std::uint32_t r : rec)
+            tests += (r & 0xFFFFu) ? (r & 0xFFFFu) : limit;
+    }
+    return tests;
+}
+
+void BM_RenderView(benchmark::State &state) {
+    const ZqParams &p = ONE_THREAD_VIEWS[state.range(0)];
+    const bool ndp = state.range(1) != 0;
+    RenderJob job;
+    job.params = p;
+    job.color_flag = 256;
+    dib_default_palette256(job.palette);
+    job.ndp = ndp;
+    job.threads = 1;
+    const RenderSink discard = [](const std::uint8_t *, std::size_t) { return true; };
+    bench_clock::Best best(picture_tests(p, ndp), bench_clock::Best::Clock::Elapsed);
+    best.run(state, [&] { benchmark::DoNotOptimize(render_bmp(job, discard)); });
+}
+
+void one_thread_views(benchmark::internal::Benchmark *b) {
+    b->ArgNames({"view", "ndp"});
+    for (int ndp : {0, 1})
+        for (int view = 0; view < static_cast<int>(std::size(ONE_THREAD_VIEWS)); ++view)
+            b->Args({view, ndp});
+}
+
+BENCHMARK(BM_RenderView)->Apply(one_thread_views)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderPicture)->Apply(thread_counts)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderPictureToFile)
     ->ArgName("threads")

@@ -1,6 +1,7 @@
 // Fixed-point path of ZQ11SUB on AVX2: groups of eight pixels in flight, each lane finishing at
-// its own count and refilled with the row's next pixel. Only the functions marked ZQ_AVX2 use the
-// extension, so the rest of the program still runs on a processor without it.
+// its own count and refilled with the row's next pixel; once the row's pixels are handed out,
+// the ones still at work move into as few groups as hold them. Only the functions marked ZQ_AVX2
+// use the extension, so the rest of the program still runs on a processor without it.
 #include <immintrin.h>
 
 #include <array>
@@ -13,11 +14,20 @@
 
 namespace {
 
-// Iterations between looks at the lanes, and blocks between looks for a repeated state. A lane
-// that finishes inside a block runs on to its end, so the block is short for shallow views.
-constexpr int BLOCK = 6;  // even: a block leaves the lanes in order
+// Iterations between looks at the lanes (a block): a lane that finishes inside a block runs on
+// to its end, while a look costs about as much as a few steps. So pixels that end after a few
+// dozen tests want short blocks and deep views long ones; the limit tells them apart. Even: a
+// block leaves the lanes in order.
+constexpr int SHORT_BLOCK = 6;
+constexpr int LONG_BLOCK = 12;
+constexpr unsigned LONG_BLOCK_LIMIT = 256; // limits from here on take the long blocks
 constexpr int GROUPS = 5; // groups of eight lanes in flight: fewer leave the multipliers idle
-constexpr int CYCLE_BLOCKS = 4;
+constexpr int LANES = 8 * GROUPS;
+
+// Tests between looks for a repeated state. Below LOOK_LIMIT the limit ends a pixel about as
+// soon as a repeat would be seen, so there are no looks.
+constexpr int CYCLE_TESTS = 24;
+constexpr unsigned LOOK_LIMIT = 4 * CYCLE_TESTS;
 
 // RANK[m][l]: how many lanes below l are set in the 8-lane mask m, so that the lanes of m take
 // consecutive pixels.
@@ -35,9 +45,14 @@ alignas(32) constexpr auto RANK = make_rank();
 // Everything the lanes share.
 struct Row {
     bool julia;
-    __m256i n; // pixels in the row; a lane whose index reaches it is idle
+    bool looks;     // whether repeated states are looked for
+    unsigned count; // pixels in the row
+    __m256i n;      // the same in every lane
+    __m256i last;   // the row's last pixel
     __m256i isx, ixx;
-    __m256i v0;    // start of IV: iy for Julia, 0 for Mandelbrot
+    __m256i v0;    // start of IV: iy (see c0)
+    __m256i c0;    // start of C: 1 for Julia; 2 for Mandelbrot, whose first test, at z = 0,
+                   // never escapes and whose first step gives z = (IX, iy) exactly
     __m256i ca;    // Julia: ia in every lane
     __m256i cv;    // constant added to IV: ib for Julia, iy for Mandelbrot
     __m256i limit; // max_count, at least 1: a pixel always gets one test
@@ -45,12 +60,12 @@ struct Row {
     __m256i color; // upper word of a record
     __m256i frac;  // 2^27 - 1
     __m256i bound; // 2^24: the escape bound 4.0 before the products' final shift by 5
-    __m256i one;
 };
 
 // Eight pixels. cnt is the pixel's C; alive is all ones until a test escaped, then cnt stays.
 // (su, sv) is the state saved for cycle detection, taken again once cnt passes thr. cu is the
-// constant added to IU, cux the same in exchanged lane order (see upper).
+// constant added to IU, cux the same in exchanged lane order (see upper). idx is the lane's
+// pixel; active is all ones while that pixel is not done.
 struct Lanes {
     __m256i u, v, cu, cux, cnt, alive;
     __m256i su, sv, thr;
@@ -88,32 +103,42 @@ template <bool EXCHANGED_AFTER> ZQ_AVX2_INLINE void step(Lanes &a, const Row &r)
                            EXCHANGED_AFTER ? a.cux : a.cu);
 }
 
-// Lanes in fin take the row's next pixels in lane order; those past the row's end fall idle.
-ZQ_AVX2_INLINE void refill(Lanes &a, const Row &r, __m256i fin, unsigned m, unsigned &next) {
+// Lanes in fin take the row's next pixels in lane order. A lane left without one keeps the
+// pixel it finished and falls idle; at the start, when the row has fewer pixels than lanes,
+// the lanes past its end shadow its last pixel. An idle lane keeps its count, its alive mask
+// and so its pixel's final record, which lets finish write records without a branch per lane.
+ZQ_AVX2_INLINE void refill(Lanes &a, const Row &r, __m256i fin, unsigned m, unsigned &next,
+                           bool start = false) {
     const __m256i rank = _mm256_load_si256(reinterpret_cast<const __m256i *>(RANK[m].data()));
-    const __m256i idx = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(next)), rank);
+    __m256i idx = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(next)), rank);
+    const __m256i real = _mm256_cmpgt_epi32(r.n, idx);
+    a.active = _mm256_blendv_epi8(a.active, real, fin);
+    if (start)
+        idx = _mm256_min_epu32(idx, r.last);
+    else
+        fin = _mm256_and_si256(fin, real);
     const __m256i x = _mm256_add_epi32(r.isx, _mm256_mullo_epi32(idx, r.ixx));
-    const __m256i u0 = r.julia ? x : _mm256_setzero_si256();
     a.idx = _mm256_blendv_epi8(a.idx, idx, fin);
-    a.active = _mm256_cmpgt_epi32(r.n, a.idx);
-    a.u = _mm256_blendv_epi8(a.u, u0, fin);
+    a.u = _mm256_blendv_epi8(a.u, x, fin);
     a.v = _mm256_blendv_epi8(a.v, r.v0, fin);
     a.cu = _mm256_blendv_epi8(a.cu, r.julia ? r.ca : x, fin);
     a.cux = _mm256_shuffle_epi32(a.cu, EXCHANGE);
-    a.cnt = _mm256_blendv_epi8(a.cnt, r.one, fin);
+    a.cnt = _mm256_blendv_epi8(a.cnt, r.c0, fin);
     a.alive = _mm256_or_si256(a.alive, fin);
-    a.su = _mm256_blendv_epi8(a.su, u0, fin);
-    a.sv = _mm256_blendv_epi8(a.sv, r.v0, fin);
-    a.thr = _mm256_blendv_epi8(a.thr, r.one, fin);
+    if (r.looks) {
+        a.su = _mm256_blendv_epi8(a.su, x, fin);
+        a.sv = _mm256_blendv_epi8(a.sv, r.v0, fin);
+        a.thr = _mm256_blendv_epi8(a.thr, r.c0, fin);
+    }
     next += static_cast<unsigned>(__builtin_popcount(m));
 }
 
 // Writes the records of the lanes that are done and gives them new pixels. A lane is done when it
 // escaped, ran past the limit, or (when cycles are looked at) came back to its saved state: only a
-// lane that never escaped gets that far, so a repeat means it never will. Returns whether any lane
-// is still working.
-ZQ_AVX2_INLINE bool finish(Lanes &a, const Row &r, bool cycles, unsigned &next,
-                           std::uint32_t *rec) {
+// lane that never escaped gets that far, so a repeat means it never will. Once one lane is done,
+// every lane of the group writes its record: one still at work writes a value that its last
+// store replaces, an idle one its final record again. Returns how many lanes are still working.
+ZQ_AVX2_INLINE int finish(Lanes &a, const Row &r, bool cycles, unsigned &next, std::uint32_t *rec) {
     const __m256i over = _mm256_cmpgt_epi32(a.cnt, r.limit);
     __m256i stop = over;
     if (cycles) {
@@ -133,13 +158,136 @@ ZQ_AVX2_INLINE bool finish(Lanes &a, const Row &r, bool cycles, unsigned &next,
         _mm256_store_si256(reinterpret_cast<__m256i *>(out),
                            _mm256_or_si256(_mm256_and_si256(count, r.mask), r.color));
         _mm256_store_si256(reinterpret_cast<__m256i *>(at), a.idx);
-        for (unsigned b = m; b; b &= b - 1) {
-            const int l = __builtin_ctz(b);
+#pragma GCC unroll 8
+        for (int l = 0; l < 8; ++l)
             rec[at[l]] = out[l];
-        }
         refill(a, r, fin, m, next);
     }
-    return _mm256_movemask_ps(_mm256_castsi256_ps(a.active)) != 0;
+    return __builtin_popcount(
+        static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(a.active))));
+}
+
+// Runs G groups until the row's pixels are handed out and the lanes still working fit in fewer
+// groups. round counts the blocks of the row.
+template <int G, int BLOCK>
+ZQ_AVX2 void run(Lanes *g, const Row &r, unsigned &next, unsigned &round, std::uint32_t *rec) {
+    constexpr unsigned CYCLE_BLOCKS = CYCLE_TESTS / BLOCK;
+    for (;; ++round) {
+#pragma GCC unroll 16
+        for (int k = 0; k < BLOCK; k += 2) {
+#pragma GCC unroll 8
+            for (int i = 0; i < G; ++i)
+                step<true>(g[i], r);
+#pragma GCC unroll 8
+            for (int i = 0; i < G; ++i)
+                step<false>(g[i], r);
+        }
+        const bool cycles = r.looks && round % CYCLE_BLOCKS == 0;
+        int busy = 0;
+#pragma GCC unroll 8
+        for (int i = 0; i < G; ++i)
+            busy += finish(g[i], r, cycles, next, rec);
+        if (busy <= 8 * (G - 1) && next >= r.count) return;
+    }
+}
+
+// COMPRESS[m]: the lanes set in the 8-lane mask m in order, then the others: the permutation
+// that moves a group's working lanes to its front.
+constexpr std::array<std::array<std::int32_t, 8>, 256> make_compress() {
+    std::array<std::array<std::int32_t, 8>, 256> t{};
+    for (int m = 0; m < 256; ++m) {
+        int k = 0;
+        for (int l = 0; l < 8; ++l)
+            if ((m >> l) & 1) t[m][k++] = l;
+        for (int l = 0; l < 8; ++l)
+            if (!((m >> l) & 1)) t[m][k++] = l;
+    }
+    return t;
+}
+alignas(32) constexpr auto COMPRESS = make_compress();
+
+// The lanes still working at the row's end, field by field, one after the other, with room
+// for a group more so that a group's eight lanes can always be stored at the end.
+struct Packed {
+    static constexpr int FIELDS = 10;
+    alignas(32) std::uint32_t f[FIELDS][LANES + 8];
+    int k = 0;
+};
+
+// A group's fields in the order of Packed.
+struct Fields {
+    __m256i *f[Packed::FIELDS];
+    __m256i *operator[](int i) const { return f[i]; }
+};
+ZQ_AVX2_INLINE Fields fields(Lanes &a) {
+    return {{&a.u, &a.v, &a.cu, &a.cnt, &a.alive, &a.su, &a.sv, &a.thr, &a.idx, &a.active}};
+}
+
+// Appends the working lanes of a group. A block leaves the lanes in order, so the fields can
+// be moved as they are.
+ZQ_AVX2_INLINE void pack(Lanes &a, Packed &p) {
+    const auto m = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(a.active)));
+    const __m256i perm = _mm256_load_si256(reinterpret_cast<const __m256i *>(COMPRESS[m].data()));
+    const auto f = fields(a);
+    for (int i = 0; i < Packed::FIELDS; ++i)
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(&p.f[i][p.k]),
+                            _mm256_permutevar8x32_epi32(*f[i], perm));
+    p.k += __builtin_popcount(m);
+}
+
+// Fills G groups with the packed lanes; the lanes past them shadow the first, idle.
+template <int G> ZQ_AVX2_INLINE void unpack(Lanes *g, Packed &p) {
+    for (int i = 0; i < Packed::FIELDS; ++i)
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(&p.f[i][p.k]),
+                            _mm256_set1_epi32(static_cast<int>(p.f[i][0])));
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (int j = 0; j < G; ++j) {
+        const auto f = fields(g[j]);
+        for (int i = 0; i < Packed::FIELDS; ++i)
+            *f[i] = _mm256_load_si256(reinterpret_cast<const __m256i *>(&p.f[i][8 * j]));
+        g[j].cux = _mm256_shuffle_epi32(g[j].cu, EXCHANGE);
+        g[j].active = _mm256_cmpgt_epi32(_mm256_set1_epi32(p.k - 8 * j), lane);
+    }
+}
+
+// The row's end in G groups from the packed lanes, which it leaves packed again.
+template <int G, int BLOCK>
+ZQ_AVX2 void run_packed(Packed &p, const Row &r, unsigned &next, unsigned &round,
+                        std::uint32_t *rec) {
+    Lanes g[G];
+    unpack<G>(g, p);
+    run<G, BLOCK>(g, r, next, round, rec);
+    p.k = 0;
+    for (Lanes &l : g)
+        pack(l, p);
+}
+
+template <int BLOCK> ZQ_AVX2 void run_row(const Row &r, std::uint32_t *rec) {
+    // Every lane starts as a finished one, so the first refills hand out the first pixels in
+    // order.
+    const __m256i all = _mm256_set1_epi32(-1);
+    unsigned next = 0;
+    Lanes g[GROUPS] = {};
+#pragma GCC unroll 8
+    for (Lanes &l : g)
+        refill(l, r, all, 0xFF, next, true);
+    unsigned round = 1;
+    run<GROUPS, BLOCK>(g, r, next, round, rec);
+
+    // Once the row's pixels are handed out, the slow ones left move together into as few
+    // groups as hold them.
+    Packed p;
+    for (Lanes &l : g)
+        pack(l, p);
+    while (p.k > 0) {
+        ++round;
+        switch ((p.k + 7) / 8) {
+        case 1: run_packed<1, BLOCK>(p, r, next, round, rec); break;
+        case 2: run_packed<2, BLOCK>(p, r, next, round, rec); break;
+        case 3: run_packed<3, BLOCK>(p, r, next, round, rec); break;
+        default: run_packed<4, BLOCK>(p, r, next, round, rec); break;
+        }
+    }
 }
 
 } // namespace
@@ -148,10 +296,14 @@ ZQ_AVX2 void zq_row_fixed_avx2(const ZqRowInput &in, std::uint32_t *rec) {
     const bool julia = in.zq_flag == 1;
     Row r;
     r.julia = julia;
-    r.n = _mm256_set1_epi32(static_cast<int>(zq_row_length(in.comp_x)));
+    r.looks = in.max_count >= LOOK_LIMIT;
+    r.count = zq_row_length(in.comp_x);
+    r.n = _mm256_set1_epi32(static_cast<int>(r.count));
+    r.last = _mm256_sub_epi32(r.n, _mm256_set1_epi32(1));
     r.isx = _mm256_set1_epi32(in.isx);
     r.ixx = _mm256_set1_epi32(in.ixx);
-    r.v0 = julia ? _mm256_set1_epi32(in.iy) : _mm256_setzero_si256();
+    r.v0 = _mm256_set1_epi32(in.iy);
+    r.c0 = _mm256_set1_epi32(julia ? 1 : 2);
     r.ca = _mm256_set1_epi32(in.ia);
     r.cv = _mm256_set1_epi32(julia ? in.ib : in.iy);
     r.limit = _mm256_set1_epi32(in.max_count ? in.max_count : 1);
@@ -159,32 +311,11 @@ ZQ_AVX2 void zq_row_fixed_avx2(const ZqRowInput &in, std::uint32_t *rec) {
     r.color = _mm256_set1_epi32(static_cast<int>(zq_record(0)));
     r.frac = _mm256_set1_epi32((1 << 27) - 1);
     r.bound = _mm256_set1_epi32(1 << 24);
-    r.one = _mm256_set1_epi32(1);
 
-    // Every lane starts as a finished one, so the first refills hand out the first pixels in order.
-    const __m256i all = _mm256_set1_epi32(-1);
-    unsigned next = 0;
-    Lanes g[GROUPS] = {};
-#pragma GCC unroll 8
-    for (Lanes &l : g)
-        refill(l, r, all, 0xFF, next);
-    for (unsigned round = 1;; ++round) {
-#pragma GCC unroll 16
-        for (int k = 0; k < BLOCK; k += 2) {
-#pragma GCC unroll 8
-            for (Lanes &l : g)
-                step<true>(l, r);
-#pragma GCC unroll 8
-            for (Lanes &l : g)
-                step<false>(l, r);
-        }
-        const bool cycles = round % CYCLE_BLOCKS == 0;
-        bool busy = false;
-#pragma GCC unroll 8
-        for (Lanes &l : g)
-            busy |= finish(l, r, cycles, next, rec);
-        if (!busy) break;
-    }
+    if (in.max_count >= LONG_BLOCK_LIMIT)
+        run_row<LONG_BLOCK>(r, rec);
+    else
+        run_row<SHORT_BLOCK>(r, rec);
 }
 
 // The processor's answer as the C library reads it, which includes the system's support for

@@ -122,7 +122,7 @@ class NdpPairRow {
         // What does not vary along the row is written once: Mandelbrot z starts at 0, Julia c
         // is the constant.
         for (ZqX87Start &s : chunk_)
-            s = julia_ ? ZqX87Start{0.0L, in.ca} : ZqX87Start{0.0L, 0.0L};
+            s = julia_ ? ZqX87Start{in.ca, 0.0} : ZqX87Start{0.0L, 0.0};
     }
 
     void run() {
@@ -167,9 +167,12 @@ class NdpPairRow {
         const unsigned m = std::min(START_CHUNK, n_ - filled_);
         // A local copy keeps the running sum in a register: the chunk's stores could alias it.
         RowStarts starts = starts_;
-        long double ZqX87Start::*const varying = julia_ ? &ZqX87Start::u0 : &ZqX87Start::cx;
+        // Julia starts are doubles, so u0 holds them exactly.
         for (unsigned k = 0; k < m; ++k)
-            chunk_[k].*varying = starts.next();
+            if (julia_)
+                chunk_[k].u0 = static_cast<double>(starts.next());
+            else
+                chunk_[k].cx = starts.next();
         starts_ = starts;
         r_.next = chunk_;
         r_.end = chunk_ + m;

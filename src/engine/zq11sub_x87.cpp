@@ -1,51 +1,54 @@
 // Two pixels at once: one pixel's step is a chain of dependent x87 operations that leaves the
-// x87 arithmetic pipes idle most of the time, so a second pixel fills the gaps. Both lanes,
-// the escape bound and two temporaries fit the eight-register stack; c's real part is loaded
-// from memory as it is added, because an extended value cannot be an arithmetic operand in
-// memory. Finished pixels are replaced and cycles looked for without leaving the loop, which
-// is what pays on views where most pixels escape after a few steps.
+// x87 arithmetic pipes idle most of the time, so a second pixel fills the gaps. Both lanes, the
+// real parts of both lanes' c and two temporaries fit the eight-register stack: an extended
+// value cannot be an arithmetic operand in memory, and loading one costs more than a step's
+// arithmetic, so c stays in a register for the whole pixel and the escape bound, a double, is
+// compared from memory instead. Finished pixels are replaced and cycles looked for without
+// leaving the loop, which is what pays on views where most pixels escape after a few steps.
 #include "engine/zq11sub_x87.h"
 
 #include <cstddef>
 
 static_assert(offsetof(ZqX87Row, lane) == 0, "lane 0's fields are addressed from the row");
-static_assert(offsetof(ZqX87Start, u0) == 0 && offsetof(ZqX87Start, cx) == 16 &&
+static_assert(offsetof(ZqX87Start, cx) == 0 && offsetof(ZqX87Start, u0) == 16 &&
                   sizeof(ZqX87Start) == 32,
               "the start's layout is written out in the x87 code");
 
 // The x87 code is laid out by hand: one instruction a line, the stack after it alongside; u v
-// is the lane in hand, U V the other lane and u0 v0 a new start.
+// is the lane in hand, U V the other lane, u0 v0 a new start, c0 c1 the real parts of lane 0's
+// and lane 1's c.
 // clang-format off
 
 // Lane 1's fields lie one lane further on.
 #define ZQ_X87_L0 ""
 #define ZQ_X87_L1 "+%c[lane]"
 
-// One step of the lane on top: [u, v, U, V, 4] -> [U, V, u', v', 4], so running it twice steps
-// lane 0 then lane 1 and gives back the starting order. Jumps to ESC, with the stack
-// [vv, uv, uu, U, V, 4], when the test escapes.
-#define ZQ_X87_STEP(L, ESC)                                                                    \
+// One step of the lane on top: [u, v, U, V, c0, c1] -> [U, V, u', v', c0, c1], so running it
+// twice steps lane 0 then lane 1 and gives back the starting order; CX is where the lane's c
+// lies, st(4) for lane 0 and st(5) for lane 1. Jumps to ESC, with the stack
+// [vv, uv, uu, U, V, c0, c1], when the test escapes.
+#define ZQ_X87_STEP(CX, ESC)                                                                   \
     "fld %%st(0)\n\t"                   /* u u v                          */                   \
     "fmul %%st(2), %%st\n\t"            /* uv u v                         */                   \
     "fxch %%st(1)\n\t"                  /* u uv v                         */                   \
     "fmul %%st(0), %%st\n\t"            /* uu uv v                        */                   \
     "fxch %%st(2)\n\t"                  /* v uv uu                        */                   \
     "fmul %%st(0), %%st\n\t"            /* vv uv uu                       */                   \
-    "fld %%st(2)\n\t"                   /* uu vv uv uu                    */                   \
-    "fadd %%st(1), %%st\n\t"            /* s vv uv uu U V 4               */                   \
-    "fucomip %%st(6), %%st\n\t"         /* CF clear: s >= 4, not a NaN    */                   \
-    "jae " ESC "\n\t"                   /* vv uv uu U V 4                 */                   \
+    "fld %%st(2)\n\t"                   /* uu vv uv uu U V c0 c1          */                   \
+    "fadd %%st(1), %%st\n\t"            /* s vv uv uu U V c0 c1           */                   \
+    "fcompl %c[four](%[p])\n\t"         /* vv uv uu U V c0 c1             */                   \
+    "fnstsw %%ax\n\t"                                                                          \
+    "testb $1, %%ah\n\t"                /* C0 clear: s >= 4, not a NaN    */                   \
+    "jz " ESC "\n\t"                                                                           \
     "fxch %%st(2)\n\t"                  /* uu uv vv                       */                   \
     "fsub %%st(2), %%st\n\t"            /* uu-vv uv vv                    */                   \
     "fxch %%st(1)\n\t"                  /* uv uu-vv vv                    */                   \
     "fadd %%st(0), %%st\n\t"            /* 2uv uu-vv vv                   */                   \
-    "faddl %c[cy](%[p])\n\t"            /* v' uu-vv vv U V 4              */                   \
-    "fxch %%st(4)\n\t"                  /* V uu-vv vv U v' 4              */                   \
-    "fstp %%st(2)\n\t"                  /* uu-vv V U v' 4                 */                   \
-    "mov %c[cx]" L "(%[p]), %[t2]\n\t"                                                         \
-    "fldt (%[t2])\n\t"                  /* cx uu-vv V U v' 4              */                   \
-    "faddp %%st, %%st(1)\n\t"           /* u' V U v' 4                    */                   \
-    "fxch %%st(2)\n\t"                  /* U V u' v' 4                    */
+    "faddl %c[cy](%[p])\n\t"            /* v' uu-vv vv U V c0 c1          */                   \
+    "fxch %%st(4)\n\t"                  /* V uu-vv vv U v' c0 c1          */                   \
+    "fstp %%st(2)\n\t"                  /* uu-vv V U v' c0 c1             */                   \
+    "fadd %%st(" CX "), %%st\n\t"       /* u' V U v' c0 c1                */                   \
+    "fxch %%st(2)\n\t"                  /* U V u' v' c0 c1                */
 
 // Writes the lane's record for count C.
 #define ZQ_X87_RECORD(L, C)                                                                    \
@@ -55,15 +58,17 @@ static_assert(offsetof(ZqX87Start, u0) == 0 && offsetof(ZqX87Start, cx) == 16 &&
     "mov %c[rec]" L "(%[p]), %[t2]\n\t"                                                        \
     "mov %k[t], (%[t2])\n\t"
 
-// Gives the lane the next start, pushing [u0, v0], or jumps to NONE when none is left.
-#define ZQ_X87_TAKE(L, C, NONE)                                                                \
+// Gives the lane the next start: its c goes to st(CX), counted with c itself pushed on top,
+// then [u0, v0] is pushed. Jumps to NONE, the stack untouched, when none is left.
+#define ZQ_X87_TAKE(L, C, CX, NONE)                                                            \
     "mov %c[next](%[p]), %[t]\n\t"                                                             \
     "cmp %c[end](%[p]), %[t]\n\t"                                                              \
     "jae " NONE "\n\t"                                                                         \
-    "lea 16(%[t]), %[t2]\n\t"                                                                  \
-    "mov %[t2], %c[cx]" L "(%[p])\n\t"                                                         \
-    "fldl %c[v0](%[p])\n\t"                                                                    \
+    "mov %[t], %c[cx]" L "(%[p])\n\t"                                                          \
     "fldt (%[t])\n\t"                                                                          \
+    "fstp %%st(" CX ")\n\t"                                                                    \
+    "fldl %c[v0](%[p])\n\t"                                                                    \
+    "fldl 16(%[t])\n\t"                                                                        \
     "add $32, %[t]\n\t"                                                                        \
     "mov %[t], %c[next](%[p])\n\t"                                                             \
     "mov %c[nrec](%[p]), %[t]\n\t"                                                             \
@@ -115,90 +120,96 @@ static_assert(offsetof(ZqX87Start, u0) == 0 && offsetof(ZqX87Start, cx) == 16 &&
 int zq_x87_row(ZqX87Row &r) {
     std::uintptr_t t, t2;
     asm volatile(
-        "fldl %c[four](%[p])\n\t"
+        "mov %c[cx]" ZQ_X87_L1 "(%[p]), %[t2]\n\t"
+        "fldt (%[t2])\n\t"
+        "mov %c[cx]" ZQ_X87_L0 "(%[p]), %[t2]\n\t"
+        "fldt (%[t2])\n\t"
         "fldt %c[v]" ZQ_X87_L1 "(%[p])\n\t"
         "fldt %c[u]" ZQ_X87_L1 "(%[p])\n\t"
         "fldt %c[v]" ZQ_X87_L0 "(%[p])\n\t"
-        "fldt %c[u]" ZQ_X87_L0 "(%[p])\n"       // u v U V 4, lane 0 in hand
+        "fldt %c[u]" ZQ_X87_L0 "(%[p])\n"       // u v U V c0 c1, lane 0 in hand
 
         "1:\n\t"
-        ZQ_X87_STEP(ZQ_X87_L0, "20f")
+        ZQ_X87_STEP("4", "20f")
         "inc %[c0]\n\t"
         "cmp %c[limit](%[p]), %[c0]\n\t"
         "ja 21f\n"
         "2:\n\t"
-        ZQ_X87_STEP(ZQ_X87_L1, "22f")
+        ZQ_X87_STEP("5", "22f")
         "inc %[c1]\n\t"
         "cmp %c[limit](%[p]), %[c1]\n\t"
         "ja 23f\n"
         "3:\n\t"
         "dec %[left]\n\t"
         "jnz 1b\n\t"
-        "mov %c[look](%[p]), %[left]\n\t"       // u v U V 4, lane 0 in hand
+        "mov %c[look](%[p]), %[left]\n\t"       // u v U V c0 c1, lane 0 in hand
         ZQ_X87_LOOK(ZQ_X87_L0, "0", "1", "2", "24f")
         "60:\n\t"
         ZQ_X87_LOOK(ZQ_X87_L1, "2", "3", "4", "23f")
         "jmp 1b\n"
 
-        "20:\n\t"                               // lane 0 escaped: vv uv uu U V 4
+        "20:\n\t"                               // lane 0 escaped: vv uv uu U V c0 c1
         "fstp %%st(0)\n\t"
         "fstp %%st(0)\n\t"
-        "fstp %%st(0)\n\t"                      // U V 4
+        "fstp %%st(0)\n\t"                      // U V c0 c1
         ZQ_X87_RECORD(ZQ_X87_L0, "%[c0]")
-        ZQ_X87_TAKE(ZQ_X87_L0, "%[c0]", "30f")  // u0 v0 U V 4
+        ZQ_X87_TAKE(ZQ_X87_L0, "%[c0]", "3", "30f") // u0 v0 U V c0 c1
         "jmp 1b\n"
-        "21:\n\t"                               // lane 0 at its limit: U V u v 4
+        "21:\n\t"                               // lane 0 at its limit: U V u v c0 c1
         "xor %[c0], %[c0]\n\t"
         ZQ_X87_RECORD(ZQ_X87_L0, "%[c0]")
-        ZQ_X87_TAKE(ZQ_X87_L0, "%[c0]", "31f")  // u0 v0 U V u v 4
+        ZQ_X87_TAKE(ZQ_X87_L0, "%[c0]", "5", "31f") // u0 v0 U V u v c0 c1
         "fstp %%st(4)\n\t"
-        "fstp %%st(4)\n\t"                      // U V u0 v0 4
+        "fstp %%st(4)\n\t"                      // U V u0 v0 c0 c1
         "jmp 2b\n"
-        "24:\n\t"                               // lane 0 cycles: u v U V 4
+        "24:\n\t"                               // lane 0 cycles: u v U V c0 c1
         "xor %[c0], %[c0]\n\t"
         ZQ_X87_RECORD(ZQ_X87_L0, "%[c0]")
-        ZQ_X87_TAKE(ZQ_X87_L0, "%[c0]", "34f")  // u0 v0 u v U V 4
+        ZQ_X87_TAKE(ZQ_X87_L0, "%[c0]", "5", "34f") // u0 v0 u v U V c0 c1
         "fstp %%st(2)\n\t"
-        "fstp %%st(2)\n\t"                      // u0 v0 U V 4
+        "fstp %%st(2)\n\t"                      // u0 v0 U V c0 c1
         "jmp 60b\n"
 
-        "22:\n\t"                               // lane 1 escaped: vv uv uu U V 4
+        "22:\n\t"                               // lane 1 escaped: vv uv uu U V c0 c1
         "fstp %%st(0)\n\t"
         "fstp %%st(0)\n\t"
-        "fstp %%st(0)\n\t"                      // U V 4
+        "fstp %%st(0)\n\t"                      // U V c0 c1
         ZQ_X87_RECORD(ZQ_X87_L1, "%[c1]")
-        ZQ_X87_TAKE(ZQ_X87_L1, "%[c1]", "32f")  // u0 v0 U V 4
+        ZQ_X87_TAKE(ZQ_X87_L1, "%[c1]", "4", "32f") // u0 v0 U V c0 c1
         "jmp 2b\n"
-        "23:\n\t"                               // lane 1 at its limit or cycling: U V u v 4
+        "23:\n\t"                               // lane 1 at its limit or cycling: U V u v c0 c1
         "xor %[c1], %[c1]\n\t"
         ZQ_X87_RECORD(ZQ_X87_L1, "%[c1]")
-        ZQ_X87_TAKE(ZQ_X87_L1, "%[c1]", "33f")  // u0 v0 U V u v 4
+        ZQ_X87_TAKE(ZQ_X87_L1, "%[c1]", "6", "33f") // u0 v0 U V u v c0 c1
         "fstp %%st(4)\n\t"
-        "fstp %%st(4)\n\t"                      // U V u0 v0 4
+        "fstp %%st(4)\n\t"                      // U V u0 v0 c0 c1
         "jmp 3b\n"
 
-        "34:\n\t"                               // lane 0 free: u v U V 4
+        "34:\n\t"                               // lane 0 free: u v U V c0 c1
         "fstp %%st(0)\n\t"
         "fstp %%st(0)\n"
-        "30:\n\t"                               // lane 0 free: U V 4
+        "30:\n\t"                               // lane 0 free: U V c0 c1
         ZQ_X87_SAVE(ZQ_X87_L1)
-        "fstp %%st(0)\n\t"
-        "xor %k[t], %k[t]\n\t"
-        "jmp 9f\n"
-        "31:\n\t"                               // lane 0 free: U V u v 4
-        ZQ_X87_SAVE(ZQ_X87_L1)
-        "fstp %%st(0)\n\t"
         "fstp %%st(0)\n\t"
         "fstp %%st(0)\n\t"
         "xor %k[t], %k[t]\n\t"
         "jmp 9f\n"
-        "33:\n\t"                               // lane 1 free: U V u v 4
+        "31:\n\t"                               // lane 0 free: U V u v c0 c1
+        ZQ_X87_SAVE(ZQ_X87_L1)
+        "fstp %%st(0)\n\t"
+        "fstp %%st(0)\n\t"
+        "fstp %%st(0)\n\t"
+        "fstp %%st(0)\n\t"
+        "xor %k[t], %k[t]\n\t"
+        "jmp 9f\n"
+        "33:\n\t"                               // lane 1 free: U V u v c0 c1
         "fxch %%st(2)\n\t"
         "fstp %%st(0)\n\t"
         "fxch %%st(2)\n\t"
         "fstp %%st(0)\n"
-        "32:\n\t"                               // lane 1 free: U V 4
+        "32:\n\t"                               // lane 1 free: U V c0 c1
         ZQ_X87_SAVE(ZQ_X87_L0)
+        "fstp %%st(0)\n\t"
         "fstp %%st(0)\n\t"
         "mov $1, %k[t]\n"
         "9:\n\t"
@@ -215,7 +226,7 @@ int zq_x87_row(ZqX87Row &r) {
           [cy] "i"(offsetof(ZqX87Row, cy)), [four] "i"(offsetof(ZqX87Row, four)),
           [limit] "i"(offsetof(ZqX87Row, limit)), [mask] "i"(offsetof(ZqX87Row, mask)),
           [look] "i"(offsetof(ZqX87Row, look))
-        : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+        : "memory", "cc", "rax", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
     return static_cast<int>(t);
 }
 

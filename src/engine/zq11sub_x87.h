@@ -3,9 +3,11 @@
 
 #include <cstdint>
 
-// Where a pixel starts: z = u0 + i·v0 (v0 is the same for the whole row) and c's real part.
+// Where a pixel starts: c's real part and z = u0 + i·v0 (v0 is the same for the whole row).
+// u0 is 0 or, for Julia sets, the pixel's real part, which is a double.
 struct ZqX87Start {
-    long double u0, cx;
+    long double cx;
+    double u0;
 };
 
 // One pixel in flight. Each step is one escape test of the row kernel: s = u*u + v*v,

@@ -321,6 +321,27 @@ TEST_P(FastForm, BoundaryRowsMatchPlain) {
         expect_same_as_plain(GetParam(), in);
 }
 
+// Every row length up to a few times the pixels in flight, so that the row's end leaves every
+// number of pixels still at work, at limits on both sides of where the block length and the
+// looks for repeats change. The rows mix slow and fast pixels in any order, or put the
+// slowest last.
+TEST_P(FastForm, RowEndsOfEveryLengthAndLimitMatchPlain) {
+    const unsigned limits[] = {0, 1, 2, 3, 5, 6, 7, 12, 13, 50, 95, 96, 97, 255, 256, 1000};
+    for (unsigned limit : limits)
+        for (unsigned comp_x = 0; comp_x <= 130; ++comp_x) {
+            const std::int32_t n = static_cast<std::int32_t>(zq_row_length(comp_x));
+            const ZqRowInput rows[] = {
+                row(0, comp_x, limit, 0, fx(-0.76), fx(0.03) / 97, fx(0.1)),
+                row(0, comp_x, limit, 0, fx(0.26), -(fx(0.01) + 1) / n, 0),
+                row(1, comp_x, limit, 0, fx(-0.9), fx(1.8) / 97, fx(0.05), fx(-0.8), fx(0.156)),
+            };
+            for (const auto &in : rows) {
+                expect_same_as_plain(GetParam(), in);
+                if (HasFatalFailure()) return;
+            }
+        }
+}
+
 struct RandomRows {
     std::mt19937 g{20240517};
 
