@@ -1,7 +1,9 @@
-// The deep path at a width of 1e-100 with a limit of 20000, against the extended path.
+// The deep path at a width of 1e-100 with a limit of 20000, against the extended path, on two
+// views (Spiral and Tip, see deep_view).
 //  - BM_DeepRows: the effective rate, pixel-iterations of the definition per second (those
 //    skipped by linear steps counted), one thread; vs_shallow is that against
-//    BM_NdpShallowRows, the extended path on a shallow view of the same limit.
+//    BM_NdpShallowRows, the extended path on a shallow view of the same limit, vs_every_test
+//    against BM_NdpLimitRows; the computed iterations, linear steps and rebases per pixel.
 //  - BM_DeepRowsStepwise: the same view stepping every iteration; ns_per_iteration is the
 //    cost of one computed iteration, vs_extended that against BM_NdpLimitRows, the fast
 //    extended form on a view where every test is computed.
@@ -24,13 +26,30 @@ namespace {
 constexpr int WIDTH = 480, HEIGHT = 270;
 constexpr std::uint16_t LIMIT = 20000;
 
-// A minibrot of period 159 near c = i, 1/2000 of the view, with the spiral arms around it.
-DeepSpec deep_view(int comp_x, int comp_y) {
+enum class View { Spiral, Tip };
+
+// Spiral: a minibrot of period 159 near c = i, 1/2000 of the view, with the spiral arms
+// around it; counts are low for the depth (a mean of about 660). Tip: what quazel-find-view
+// gives from the spiral's centre: the minibrot of period 127 nearest it (about 1e-94 across,
+// by Newton's method from its atom domain), at the tip of its own upper antenna, so the view
+// is its dendrite at 1e-6 of its size; counts in the thousands (a mean of about 3500).
+DeepSpec deep_view(View v, int comp_x, int comp_y) {
     DeepSpec s;
-    s.re = "2.80729870213981555796751957000691057284451824567080825932532136588420120148293506e-"
-           "53";
-    s.im = "1.0000000000000000000000000000000000000000000000000000093829315494624467697420481457"
-           "7323035416467796096782584004703963519996434828360841156118";
+    if (v == View::Spiral) {
+        s.re =
+            "2.80729870213981555796751957000691057284451824567080825932532136588420120148293506e-"
+            "53";
+        s.im =
+            "1.0000000000000000000000000000000000000000000000000000093829315494624467697420481457"
+            "7323035416467796096782584004703963519996434828360841156118";
+    } else {
+        s.re =
+            "4.90942215891984087114281698536224667501983962480934376541753833798762687995475018493"
+            "0996394295393740864840334543691267812382223808574490562972e-48";
+        s.im =
+            "9.99999999999999999999999999999999999999999999997550257049182442774864442483763331022"
+            "9423057160574755711881466363955885881303189589758975493708e-1";
+    }
     s.width = "1e-100";
     s.max_count = LIMIT;
     s.comp_x = comp_x;
@@ -99,9 +118,9 @@ void BM_NdpLimitRows(benchmark::State &state) {
 }
 
 // Every ninth row of the deep view; the definition's tests counted from the counts.
-void deep_rows(benchmark::State &state, bool linear) {
-    static const DeepSpec spec = deep_view(WIDTH, HEIGHT);
-    static const std::shared_ptr<const DeepReference> ref = deep_reference(spec);
+void deep_rows(benchmark::State &state, View v, bool linear) {
+    const DeepSpec spec = deep_view(v, WIDTH, HEIGHT);
+    const std::shared_ptr<const DeepReference> ref = deep_reference(spec);
     DeepFrame frame(ref, spec);
     frame.set_linear_steps(linear);
     std::vector<std::uint32_t> counts(WIDTH);
@@ -124,30 +143,38 @@ void deep_rows(benchmark::State &state, bool linear) {
     state.counters["computed"] = computed / seconds;
     state.counters["ns_per_iteration"] = seconds * 1e9 / computed;
     state.counters["skipped_share"] = skipped / std::max(1.0, skipped + computed);
+    const double pixels = runs * WIDTH * ((HEIGHT + 8) / 9);
+    state.counters["computed_per_pixel"] = computed / pixels;
+    state.counters["steps_per_pixel"] = static_cast<double>(stats.steps.load()) / pixels;
+    state.counters["rebases_per_pixel"] = static_cast<double>(stats.rebases.load()) / pixels;
     state.counters["guarded"] = static_cast<double>(stats.guarded.load()) / runs;
 }
 
-void BM_DeepRows(benchmark::State &state) {
-    deep_rows(state, true);
+// vs_shallow against the shallow view with cycles found early, vs_every_test against the
+// extended path computing every test.
+void BM_DeepRows(benchmark::State &state, View v) {
+    deep_rows(state, v, true);
     if (ndp_shallow_rate > 0)
         state.counters["vs_shallow"] = state.counters["tests"] / ndp_shallow_rate;
+    if (ndp_ns_per_test > 0)
+        state.counters["vs_every_test"] = state.counters["tests"] * ndp_ns_per_test / 1e9;
 }
 
-void BM_DeepRowsStepwise(benchmark::State &state) {
-    deep_rows(state, false);
+void BM_DeepRowsStepwise(benchmark::State &state, View v) {
+    deep_rows(state, v, false);
     if (ndp_ns_per_test > 0)
         state.counters["vs_extended"] = state.counters["ns_per_iteration"] / ndp_ns_per_test;
 }
 
 // The reference orbit: once per picture (or per movie).
 void BM_DeepReference(benchmark::State &state) {
-    const DeepSpec spec = deep_view(1920, 1080);
+    const DeepSpec spec = deep_view(View::Spiral, 1920, 1080);
     for (auto _ : state)
         benchmark::DoNotOptimize(deep_reference(spec));
 }
 
-void BM_DeepPicture1080(benchmark::State &state) {
-    const DeepSpec spec = deep_view(1920, 1080);
+void BM_DeepPicture1080(benchmark::State &state, View v) {
+    const DeepSpec spec = deep_view(v, 1920, 1080);
     RenderJob job;
     job.params = {0, 0, 0, 0, 1e-100, static_cast<std::int16_t>(LIMIT), 0, 1920, 1080};
     dib_default_palette256(job.palette);
@@ -168,9 +195,18 @@ void BM_DeepPicture1080(benchmark::State &state) {
 
 BENCHMARK(BM_NdpShallowRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NdpLimitRows)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeepRows)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeepRowsStepwise)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DeepRows, Spiral, View::Spiral)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DeepRows, Tip, View::Tip)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DeepRowsStepwise, Spiral, View::Spiral)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DeepRowsStepwise, Tip, View::Tip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeepReference)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeepPicture1080)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
+BENCHMARK_CAPTURE(BM_DeepPicture1080, Spiral, View::Spiral)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(2);
+BENCHMARK_CAPTURE(BM_DeepPicture1080, Tip, View::Tip)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(2);
 
 } // namespace

@@ -18,9 +18,13 @@ constexpr long WIDE_SCALE = -300;
 // Below this scale |δz|² is no double any more: the rebase test then works in the scale.
 constexpr long SQUARE_SCALE = -450;
 constexpr double TINY_SQUARE = 0x1p-830;
-// A linear step may leave out δz² when |δz| ≤ 2^-52·|Z|: below half a unit in the last
-// place of the 2·Z·δz it is added to, so the step is what the double step would give.
+// A linear step may leave out δz² while it stays below the rounding of the double step it
+// stands for, 2^-53 of the 2·Z·δz that step adds: |δz|² ≤ 2^-53·2·|Z|·|δz|, that is
+// |δz| ≤ 2^-52·|Z|. (Where δc is the larger term, sqrt(2^-53·|δc|) would hold too; on the
+// benchmark views the pixels' differences are far above it where the radius is tight.)
 constexpr double LINEAR_BITS = 52;
+// The steps to the next index where |Z| is below this.
+constexpr double NEAR_ZERO = 1.0 / 16;
 // The radii are taken a little short of their bound for the rounding in the tables.
 constexpr double RADIUS_MARGIN = 0.02;
 
@@ -32,11 +36,19 @@ inline long exponent_bound(double x) {
 }
 
 // One reference orbit as the pixel loop reads it.
+// Where the orbit repeats, an index reaching cycle_end goes back by its period: from there
+// it is the same orbit with the same steps, and it never ends.
 struct Orb {
     const double *zr, *zi;
     unsigned n;
     const DeepTable *table;
+    unsigned period, cycle_end;
 };
+
+Orb orb(const DeepOrbit &o, const DeepTable *table) {
+    return {o.zr.data(), o.zi.data(), o.n,
+            table,       o.period,    o.period ? o.cycle_from + o.period : ~0u};
+}
 
 // The pixel's difference and what follows from its scale.
 struct Delta {
@@ -69,45 +81,69 @@ inline void settle(Delta &d, const Fe &dc) {
     d.gi = fe_ldexp(dc.im, dc.e - d.s);
 }
 
-// Level 0: single steps from base .. n-1. Then each level pairs the steps of the one below.
+// Step x, then y, with radii lrx2 and lry2 (log2 of their squares): xy and its radius.
+double merge(const DeepStep &x, double lrx2, const DeepStep &y, double lry2, bool julia,
+             double log2_dc_max, DeepStep &xy) {
+    const double lrx = lrx2 / 2, lry = lry2 / 2;
+    xy.a = fe_mul(y.a, x.a);
+    xy.b = julia ? Fe{} : fe_add(fe_mul(y.a, x.b), y.b);
+    // After x, |δz| ≤ |ax|·|δz| + |bx|·|δc|, which must stay below y's radius.
+    double lr = -INFINITY;
+    if (lrx > -INFINITY && lry > -INFINITY) {
+        double room = lry;
+        if (!julia && !fe_zero(x.b)) {
+            const double spent = fe_log2_abs(x.b) + log2_dc_max - lry;
+            room = spent < -0.01 ? lry + std::log2(-std::expm1(spent * M_LN2)) : -INFINITY;
+        }
+        if (room > -INFINITY) lr = std::min(lrx, room - fe_log2_abs(x.a));
+    }
+    return 2 * lr;
+}
+
+// Level 0: single steps from base .. n-1. Level k + 1 from j is level k from j, then from
+// j + 2^k: a step of every length 2^k starts at every index, so a pixel can take the longest
+// that holds wherever it is. Lengths of powers of two reach an index where the reference
+// comes close to 0, and where pixels must take single steps, only in many steps; so every
+// index also has the step to the next such index.
 DeepTable make_table(const DeepOrbit &o, bool julia, double log2_dc_max) {
     DeepTable t;
     t.base = o.base;
     if (o.n <= o.base) return t;
-    const unsigned count = o.n - o.base;
-    t.lr2.emplace_back(count);
-    t.step.emplace_back(count);
-    for (unsigned j = 0; j < count; ++j) {
+    t.count = o.n - o.base;
+    t.levels = 1;
+    while ((2u << (t.levels - 1)) <= t.count)
+        ++t.levels;
+    const std::size_t L = t.levels;
+    t.lr2.assign(t.count * L, -INFINITY);
+    t.step.resize(t.count * L);
+    for (unsigned j = 0; j < t.count; ++j) {
         const double zr = o.zr[o.base + j], zi = o.zi[o.base + j];
         const double az = std::hypot(zr, zi);
         // Leaving out δz² must not matter, and no skipped test may escape or rebase.
         const double r = std::min(std::ldexp(az, -static_cast<int>(LINEAR_BITS)), (2.0 - az) / 4);
-        t.lr2[0][j] = r > 0 ? 2 * (std::log2(r) - RADIUS_MARGIN) : -INFINITY;
-        t.step[0][j] = {fe_make(2 * zr, 2 * zi, 0), julia ? Fe{} : fe_make(1, 0, 0)};
+        t.lr2[j * L] = r > 0 ? 2 * (std::log2(r) - RADIUS_MARGIN) : -INFINITY;
+        t.step[j * L] = {fe_make(2 * zr, 2 * zi, 0), julia ? Fe{} : fe_make(1, 0, 0)};
     }
-    for (unsigned k = 0; t.step[k].size() >= 2; ++k) {
-        const unsigned half = static_cast<unsigned>(t.step[k].size() / 2);
-        std::vector<double> lr2(half);
-        std::vector<DeepStep> step(half);
-        for (unsigned j = 0; j < half; ++j) {
-            const DeepStep &x = t.step[k][2 * j], &y = t.step[k][2 * j + 1];
-            const double lrx = t.lr2[k][2 * j] / 2, lry = t.lr2[k][2 * j + 1] / 2;
-            step[j].a = fe_mul(y.a, x.a);
-            step[j].b = julia ? Fe{} : fe_add(fe_mul(y.a, x.b), y.b);
-            // After x, |δz| ≤ |ax|·|δz| + |bx|·|δc|, which must stay below y's radius.
-            double lr = -INFINITY;
-            if (lrx > -INFINITY && lry > -INFINITY) {
-                double room = lry;
-                if (!julia && !fe_zero(x.b)) {
-                    const double spent = fe_log2_abs(x.b) + log2_dc_max - lry;
-                    room = spent < -0.01 ? lry + std::log2(-std::expm1(spent * M_LN2)) : -INFINITY;
-                }
-                if (room > -INFINITY) lr = std::min(lrx, room - fe_log2_abs(x.a));
-            }
-            lr2[j] = 2 * lr;
+    for (unsigned k = 0, l = 1; k + 1 < L; ++k, l *= 2) {
+        for (unsigned j = 0; j + 2 * l <= t.count; ++j)
+            t.lr2[j * L + k + 1] =
+                merge(t.step[j * L + k], t.lr2[j * L + k], t.step[(j + l) * L + k],
+                      t.lr2[(j + l) * L + k], julia, log2_dc_max, t.step[j * L + k + 1]);
+    }
+    t.jump_len.assign(t.count, 0);
+    t.jump_lr2.assign(t.count, -INFINITY);
+    t.jump.resize(t.count);
+    for (unsigned j = t.count; j-- > 0;) {
+        const unsigned i = o.base + j + 1; // where the step from j lands
+        if (i >= o.n || std::hypot(o.zr[i], o.zi[i]) < NEAR_ZERO) {
+            t.jump_len[j] = 1;
+            t.jump[j] = t.step[j * L];
+            t.jump_lr2[j] = t.lr2[j * L];
+        } else {
+            t.jump_len[j] = t.jump_len[j + 1] + 1;
+            t.jump_lr2[j] = merge(t.step[j * L], t.lr2[j * L], t.jump[j + 1], t.jump_lr2[j + 1],
+                                  julia, log2_dc_max, t.jump[j]);
         }
-        t.lr2.push_back(std::move(lr2));
-        t.step.push_back(std::move(step));
     }
     return t;
 }
@@ -129,12 +165,11 @@ DeepFrame::DeepFrame(std::shared_ptr<const DeepReference> ref, const DeepSpec &s
     if (julia) crit_ = make_table(ref_->crit, julia, log2_dc_max);
 }
 
-DeepFrame::Result DeepFrame::pixel(const Fe &offset, std::uint64_t &computed,
-                                   std::uint64_t &skipped) const {
+DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
     const bool julia = ref_->zq_flag == 1;
     const unsigned tests = ref_->tests;
     const DeepOrbit &mo = ref_->main;
-    Orb o{mo.zr.data(), mo.zi.data(), mo.n, linear_ ? &main_ : nullptr};
+    Orb o = orb(mo, linear_ ? &main_ : nullptr);
     const Fe dc = julia ? Fe{} : offset;
     unsigned n, m;
     if (julia) {
@@ -146,8 +181,38 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, std::uint64_t &computed,
     }
     Delta d{offset.re, offset.im, offset.e, 0, 0, 0, 0, 0};
     settle(d, dc);
+    // What follows depends on the orbit, the index and the difference alone, so the three seen
+    // again at a rebase or where the index goes back by the orbit's period mean the pixel
+    // cycles and never escapes. They are compared with those kept at the 1st, 2nd, 4th, …
+    // such event, so a cycle of any length is found within twice its length.
+    struct State {
+        const double *orbit = nullptr;
+        unsigned m = 0;
+        double ur = NAN, ui = NAN;
+        long s = 0;
+    } seen;
+    unsigned events = 0, keep_at = 1;
+    const auto cycles = [&] {
+        if (o.zr == seen.orbit && m == seen.m && d.ur == seen.ur && d.ui == seen.ui &&
+            d.s == seen.s)
+            return true;
+        if (++events == keep_at) {
+            seen = {o.zr, m, d.ur, d.ui, d.s};
+            keep_at *= 2;
+        }
+        return false;
+    };
+    const auto fold = [&] {
+        if (m < o.cycle_end) return false;
+        m = o.cycle_end - o.period + (m - o.cycle_end) % o.period;
+        return cycles();
+    };
     std::uint32_t count;
     for (;;) {
+        if (n >= tests) { // a linear step took it past the limit
+            count = 0;
+            break;
+        }
         const double Zr = o.zr[m], Zi = o.zi[m];
         const double zr = Zr + d.f * d.ur, zi = Zi + d.f * d.ui;
         const double zz = zr * zr + zi * zi;
@@ -176,27 +241,40 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, std::uint64_t &computed,
         if (rebase) {
             if (julia) {
                 const DeepOrbit &co = ref_->crit;
-                o = {co.zr.data(), co.zi.data(), co.n, linear_ ? &crit_ : nullptr};
+                o = orb(co, linear_ ? &crit_ : nullptr);
             }
             m = 0;
             d.ur = sr;
             d.ui = si;
             d.s = ss;
             settle(d, dc);
+            ++tally.rebases;
+            if (cycles()) {
+                count = 0;
+                break;
+            }
             uu = d.ur * d.ur + d.ui * d.ui;
         } else if (o.table && m >= o.table->base && m < o.n) {
-            // The longest linear step that starts here and keeps within its radius.
+            // The longest linear step that starts here and keeps within its radius (radii
+            // shrink with the length), or the one to the next index close to 0 if that is
+            // longer and holds. It may pass the limit: no test it skips escapes.
             const DeepTable &t = *o.table;
-            const unsigned j = m - t.base;
+            const std::size_t at = static_cast<std::size_t>(m - t.base) * t.levels;
+            const double *lr2 = t.lr2.data() + at;
             const double le = static_cast<double>(2 * d.s + exponent_bound(uu));
-            if (le <= t.lr2[0][j]) {
+            if (le <= lr2[0]) {
                 unsigned k = 0;
-                while (k + 1 < t.lr2.size() && (j & ((2u << k) - 1)) == 0 &&
-                       (j >> (k + 1)) < t.lr2[k + 1].size() && n + (2u << k) < tests &&
-                       le <= t.lr2[k + 1][j >> (k + 1)])
+                while (k + 1 < t.levels && le <= lr2[k + 1])
                     ++k;
-                if (k > 0) {
-                    const DeepStep &st = t.step[k][j >> k];
+                const unsigned j = m - t.base;
+                const DeepStep *step = &t.step[at + k];
+                unsigned l = 1u << k;
+                if (t.jump_len[j] > l && le <= t.jump_lr2[j]) {
+                    step = &t.jump[j];
+                    l = t.jump_len[j];
+                }
+                if (l > 1) {
+                    const DeepStep &st = *step;
                     const double pr = st.a.re * d.ur - st.a.im * d.ui;
                     const double pi = st.a.re * d.ui + st.a.im * d.ur;
                     const long e1 = st.a.e + d.s;
@@ -214,10 +292,14 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, std::uint64_t &computed,
                         d.s = e;
                     }
                     settle(d, dc);
-                    const unsigned l = 1u << k;
                     n += l;
                     m += l;
-                    skipped += l;
+                    tally.skipped += l;
+                    ++tally.steps;
+                    if (fold()) {
+                        count = 0;
+                        break;
+                    }
                     continue;
                 }
             }
@@ -229,9 +311,13 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, std::uint64_t &computed,
         d.ui = ni;
         ++n;
         ++m;
-        ++computed;
+        ++tally.computed;
         const double vv = nr * nr + ni * ni;
         if ((vv > d.hi && d.s < 0) || (vv < d.lo && vv != 0)) settle(d, dc);
+        if (fold()) {
+            count = 0;
+            break;
+        }
     }
     // A difference that overflowed or became no number says nothing about the pixel.
     return {count, std::isfinite(d.ur) && std::isfinite(d.ui)};
@@ -239,10 +325,11 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, std::uint64_t &computed,
 
 void DeepFrame::row(int cj, std::uint32_t *counts, DeepStats *stats) const {
     const double dy = static_cast<double>(cj - comp_y_ / 2) * dm_;
-    std::uint64_t computed = 0, skipped = 0, guarded = 0;
+    Tally tally;
+    std::uint64_t guarded = 0;
     for (int i = 0; i < comp_x_; ++i) {
         const Fe offset = fe_make((i - comp_x_ / 2.0) * dm_, dy, de_);
-        const Result r = pixel(offset, computed, skipped);
+        const Result r = pixel(offset, tally);
         if (r.trusted) {
             counts[i] = r.count;
         } else {
@@ -251,8 +338,10 @@ void DeepFrame::row(int cj, std::uint32_t *counts, DeepStats *stats) const {
         }
     }
     if (stats) {
-        stats->computed.fetch_add(computed, std::memory_order_relaxed);
-        stats->skipped.fetch_add(skipped, std::memory_order_relaxed);
+        stats->computed.fetch_add(tally.computed, std::memory_order_relaxed);
+        stats->skipped.fetch_add(tally.skipped, std::memory_order_relaxed);
+        stats->steps.fetch_add(tally.steps, std::memory_order_relaxed);
+        stats->rebases.fetch_add(tally.rebases, std::memory_order_relaxed);
         stats->guarded.fetch_add(guarded, std::memory_order_relaxed);
     }
 }

@@ -11,6 +11,25 @@ namespace {
 // more for which the double of the first is still the double of the orbit.
 constexpr double ORBIT_AGREE = 0x1p-48;
 
+// The shortest period with which the doubles of the orbit repeat up to its end, and where
+// they start to, if they repeat for at least two periods beyond the base.
+void find_cycle(DeepOrbit &o) {
+    const auto same = [&o](unsigned a, unsigned b) {
+        return o.zr[a] == o.zr[b] && o.zi[a] == o.zi[b];
+    };
+    for (unsigned p = 1; 2 * p <= o.n; ++p) {
+        if (!same(o.n, o.n - p)) continue;
+        unsigned from = o.n - p;
+        while (from > o.base && same(from - 1, from - 1 + p))
+            --from;
+        if (from + 2 * p <= o.n) {
+            o.period = p;
+            o.cycle_from = from;
+        }
+        return;
+    }
+}
+
 // Z_0 .. Z_n of z -> z^2 + c from z0: at most tests values, ending at the first that escaped
 // or before the first on which the two precisions part.
 DeepOrbit orbit(const Mp &z0r, const Mp &z0i, const Mp &cr, const Mp &ci, long prec, unsigned tests,
@@ -57,6 +76,7 @@ DeepOrbit orbit(const Mp &z0r, const Mp &z0i, const Mp &cr, const Mp &ci, long p
         o.zr.push_back(nr);
         o.zi.push_back(ni);
     }
+    find_cycle(o);
     return o;
 }
 

@@ -38,6 +38,9 @@ struct DeepOrbit {
                        // needs, or is the last one on which both working precisions agree
     unsigned base = 0; // first index a step from which is linear in the difference (1 where
                        // Z_0 = 0, whose step is not)
+    // Where the doubles repeat to the end, Z_(m + period) = Z_m for m >= cycle_from (an orbit
+    // caught by an attracting cycle); period 0 where they do not.
+    unsigned period = 0, cycle_from = 0;
 };
 
 // What all frames of a centre and constant share: the reference orbits. Valid for every
@@ -54,10 +57,10 @@ struct DeepReference {
     std::string key; // centre, constant, set and limit
 };
 
-// Iterations a frame actually computed, skipped by linear steps, and pixels the guard
-// computed again at full precision.
+// Iterations a frame actually computed, skipped by linear steps, the linear steps and the
+// rebases taken, and pixels the guard computed again at full precision.
 struct DeepStats {
-    std::atomic<std::uint64_t> computed{0}, skipped{0}, guarded{0};
+    std::atomic<std::uint64_t> computed{0}, skipped{0}, steps{0}, rebases{0}, guarded{0};
 };
 
 // n linear steps at once: δz' = a·δz + b·δc.
@@ -65,13 +68,19 @@ struct DeepStep {
     Fe a, b;
 };
 
-// Linear steps of one orbit for one frame. Level k holds steps of 2^k iterations, entry j
-// starting at index base + j·2^k; lr2 is log2 of the square of the radius that |δz| must stay
-// below for the step to give what single steps give.
+// Linear steps of one orbit for one frame: entry j·levels + k is the step of 2^k iterations
+// from index base + j (the steps from one index side by side, as a pixel looks them up);
+// lr2 is log2 of the square of the radius that |δz| must stay below for the step to give
+// what single steps give, -infinity where the step would pass the orbit's end.
 struct DeepTable {
-    unsigned base = 0;
-    std::vector<std::vector<double>> lr2;
-    std::vector<std::vector<DeepStep>> step;
+    unsigned base = 0, count = 0, levels = 0;
+    std::vector<double> lr2;
+    std::vector<DeepStep> step;
+    // From index base + j: the step of jump_len[j] to the next index where the reference is
+    // close to 0 (or to the end), with its radius.
+    std::vector<unsigned> jump_len;
+    std::vector<double> jump_lr2;
+    std::vector<DeepStep> jump;
 };
 
 // One picture of a reference: its width and size, with the linear-step tables.
@@ -97,7 +106,10 @@ class DeepFrame {
         std::uint32_t count;
         bool trusted;
     };
-    Result pixel(const Fe &offset, std::uint64_t &computed, std::uint64_t &skipped) const;
+    struct Tally {
+        std::uint64_t computed = 0, skipped = 0, steps = 0, rebases = 0;
+    };
+    Result pixel(const Fe &offset, Tally &tally) const;
 
     std::shared_ptr<const DeepReference> ref_;
     Mp w_;

@@ -225,7 +225,14 @@ TEST(DeepMinibrot, CountsAgreeWithDirectIteration) {
     const std::vector<std::uint32_t> want = oracle_picture(s);
     EXPECT_GE(std::count(want.begin(), want.end(), 0u), W * H / 5);
     EXPECT_GE(distinct(want), 100u);
-    EXPECT_EQ(disagreement(deep_picture(s), want), "");
+    DeepStats stats;
+    EXPECT_EQ(disagreement(deep_picture(s, &stats), want), "");
+    // Some of the interior is found cycling before the limit: fewer iterations are gone
+    // through, computed or skipped, than the counts stand for.
+    double tests = 0;
+    for (std::uint32_t c : want)
+        tests += c ? c : s.max_count;
+    EXPECT_LT(static_cast<double>(stats.computed.load() + stats.skipped.load()), tests * 0.95);
 }
 
 // The criterion itself: boundary pixels off by one pass, a blob of wrong counts does not.
