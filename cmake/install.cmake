@@ -5,8 +5,8 @@
 include(GNUInstallDirs)
 
 set(QUAZEL_ID org.quazel.Quazel)
-set(QUAZEL_HOMEPAGE "https://quazel.org" CACHE STRING "Home page, also the base of the screenshot's address")
-set(QUAZEL_MAINTAINER "The Quazel developers <quazel@quazel.org>" CACHE STRING "Package maintainer")
+set(QUAZEL_HOMEPAGE "https://quazel.example.org" CACHE STRING "Home page, also the base of the screenshot's address (a reserved placeholder until the project has its own)")
+set(QUAZEL_MAINTAINER "The Quazel developers <quazel@example.org>" CACHE STRING "Package maintainer")
 set(QUAZEL_RELEASE_DATE 2026-12-20)
 set(QUAZEL_ICON_SIZES 16 22 24 32 48 64 128 256)
 
