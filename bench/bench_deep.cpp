@@ -119,9 +119,9 @@ void BM_NdpLimitRows(benchmark::State &state) {
 
 // Every ninth row of the deep view; the definition's tests counted from the counts.
 void deep_rows(benchmark::State &state, View v, bool linear) {
-    const DeepSpec spec = deep_view(v, WIDTH, HEIGHT);
-    const std::shared_ptr<const DeepReference> ref = deep_reference(spec);
-    DeepFrame frame(ref, spec);
+    const DeepSpec pic = deep_view(v, WIDTH, HEIGHT);
+    const std::shared_ptr<const DeepReference> ref = deep_reference(pic);
+    DeepFrame frame(ref, pic);
     frame.set_linear_steps(linear);
     std::vector<std::uint32_t> counts(WIDTH);
     double tests = 0, seconds = 0;
@@ -168,13 +168,13 @@ void BM_DeepRowsStepwise(benchmark::State &state, View v) {
 
 // The reference orbit: once per picture (or per movie).
 void BM_DeepReference(benchmark::State &state) {
-    const DeepSpec spec = deep_view(View::Spiral, 1920, 1080);
+    const DeepSpec pic = deep_view(View::Spiral, 1920, 1080);
     for (auto _ : state)
-        benchmark::DoNotOptimize(deep_reference(spec));
+        benchmark::DoNotOptimize(deep_reference(pic));
 }
 
 void BM_DeepPicture1080(benchmark::State &state, View v) {
-    const DeepSpec spec = deep_view(v, 1920, 1080);
+    const DeepSpec pic = deep_view(v, 1920, 1080);
     RenderJob job;
     job.params = {0, 0, 0, 0, 1e-100, static_cast<std::int16_t>(LIMIT), 0, 1920, 1080};
     dib_default_palette256(job.palette);
@@ -182,7 +182,7 @@ void BM_DeepPicture1080(benchmark::State &state, View v) {
     const RenderSink discard = [](const std::uint8_t *, std::size_t) { return true; };
     for (auto _ : state) {
         // Reference, tables and every row, as quazel-render --deep does.
-        auto frame = std::make_shared<const DeepFrame>(deep_reference(spec), spec);
+        auto frame = std::make_shared<const DeepFrame>(deep_reference(pic), pic);
         job.rows = [frame](int cj, std::uint32_t *rec) {
             frame->row(cj, rec);
             for (int i = 0; i < frame->comp_x(); ++i)

@@ -127,5 +127,6 @@ void palette_pal(int count);
 void palette_bak(int count);
 void palette_set(int count);
 void palette_reset(int count);
+void palette_dialog_ok(HWND hDlg, short count);
 void palette_apply(short result);
 void disp_paldisp(HWND control, int count);

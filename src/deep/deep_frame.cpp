@@ -150,9 +150,9 @@ DeepTable make_table(const DeepOrbit &o, bool julia, double log2_dc_max) {
 
 } // namespace
 
-DeepFrame::DeepFrame(std::shared_ptr<const DeepReference> ref, const DeepSpec &spec)
-    : ref_(std::move(ref)), w_(ref_->prec), comp_x_(spec.comp_x), comp_y_(spec.comp_y) {
-    deep_set_decimal(w_, spec.width);
+DeepFrame::DeepFrame(std::shared_ptr<const DeepReference> ref, const DeepSpec &pic)
+    : ref_(std::move(ref)), w_(ref_->prec), comp_x_(pic.comp_x), comp_y_(pic.comp_y) {
+    deep_set_decimal(w_, pic.width);
     long e;
     const double m = mpfr_get_d_2exp(&e, w_.get(), MPFR_RNDN);
     dm_ = m / comp_x_;

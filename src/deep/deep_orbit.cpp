@@ -82,16 +82,16 @@ DeepOrbit orbit(const Mp &z0r, const Mp &z0i, const Mp &cr, const Mp &ci, long p
 
 } // namespace
 
-const char *deep_check(const DeepSpec &spec) {
-    if (!deep_is_decimal(spec.re) || !deep_is_decimal(spec.im))
+const char *deep_check(const DeepSpec &pic) {
+    if (!deep_is_decimal(pic.re) || !deep_is_decimal(pic.im))
         return "the centre is not a pair of decimal numbers";
-    if (!deep_is_decimal(spec.width)) return "the width is not a decimal number";
-    if (!deep_is_decimal(spec.a) || !deep_is_decimal(spec.b))
+    if (!deep_is_decimal(pic.width)) return "the width is not a decimal number";
+    if (!deep_is_decimal(pic.a) || !deep_is_decimal(pic.b))
         return "the Julia constant is not a pair of decimal numbers";
     Mp w(64);
-    deep_set_decimal(w, spec.width);
+    deep_set_decimal(w, pic.width);
     if (mpfr_sgn(w.get()) <= 0) return "the width must be above 0";
-    if (spec.comp_x < 1 || spec.comp_y < 1) return "the size must be at least 1x1";
+    if (pic.comp_x < 1 || pic.comp_y < 1) return "the size must be at least 1x1";
     return nullptr;
 }
 
@@ -106,13 +106,13 @@ long deep_precision(const std::string &width, int comp_x) {
     return std::max(pixel_bits, 0L) + 2 + 64;
 }
 
-DeepReference::DeepReference(const DeepSpec &spec, long p)
-    : prec(p), zq_flag(spec.zq_flag == 1 ? 1 : 0), tests(std::max<unsigned>(spec.max_count, 1)),
+DeepReference::DeepReference(const DeepSpec &pic, long p)
+    : prec(p), zq_flag(pic.zq_flag == 1 ? 1 : 0), tests(std::max<unsigned>(pic.max_count, 1)),
       re(p), im(p), a(p), b(p) {
-    deep_set_decimal(re, spec.re);
-    deep_set_decimal(im, spec.im);
-    deep_set_decimal(a, spec.a);
-    deep_set_decimal(b, spec.b);
+    deep_set_decimal(re, pic.re);
+    deep_set_decimal(im, pic.im);
+    deep_set_decimal(a, pic.a);
+    deep_set_decimal(b, pic.b);
     Mp zero(p);
     mpfr_set_zero(zero.get(), 1);
     if (zq_flag == 1) {
@@ -121,10 +121,10 @@ DeepReference::DeepReference(const DeepSpec &spec, long p)
     } else {
         main = orbit(zero, zero, re, im, prec, tests, 1);
     }
-    key = spec.re + "," + spec.im + ";" + spec.a + "," + spec.b + ";" + std::to_string(zq_flag) +
-          ";" + std::to_string(tests);
+    key = pic.re + "," + pic.im + ";" + pic.a + "," + pic.b + ";" + std::to_string(zq_flag) + ";" +
+          std::to_string(tests);
 }
 
-std::shared_ptr<const DeepReference> deep_reference(const DeepSpec &spec) {
-    return std::make_shared<const DeepReference>(spec, deep_precision(spec.width, spec.comp_x));
+std::shared_ptr<const DeepReference> deep_reference(const DeepSpec &pic) {
+    return std::make_shared<const DeepReference>(pic, deep_precision(pic.width, pic.comp_x));
 }

@@ -23,9 +23,9 @@ struct DeepSpec {
     int comp_x = 1, comp_y = 1;
 };
 
-// A text naming what is wrong with the spec (a decimal that is not one, a width that is not
+// A text naming what is wrong with the picture (a decimal that is not one, a width that is not
 // above 0, a size below 1), or nullptr.
-const char *deep_check(const DeepSpec &spec);
+const char *deep_check(const DeepSpec &pic);
 
 // The working precision in bits for a width at comp_x pixels: the pixel spacing's binary
 // digits, the centre's two above the point, and 64 more.
@@ -46,7 +46,7 @@ struct DeepOrbit {
 // What all frames of a centre and constant share: the reference orbits. Valid for every
 // frame of the same centre, constant, set and limit whose precision is at most prec.
 struct DeepReference {
-    DeepReference(const DeepSpec &spec, long prec);
+    DeepReference(const DeepSpec &pic, long prec);
 
     long prec;
     int zq_flag;
@@ -86,7 +86,7 @@ struct DeepTable {
 // One picture of a reference: its width and size, with the linear-step tables.
 class DeepFrame {
   public:
-    DeepFrame(std::shared_ptr<const DeepReference> ref, const DeepSpec &spec);
+    DeepFrame(std::shared_ptr<const DeepReference> ref, const DeepSpec &pic);
 
     // Counts of row cj (comp_y .. 1) into counts[0 .. comp_x). Safe to call from many threads.
     void row(int cj, std::uint32_t *counts, DeepStats *stats = nullptr) const;
@@ -120,5 +120,5 @@ class DeepFrame {
     bool linear_ = true;
 };
 
-// The picture of a spec in one go: its own reference.
-std::shared_ptr<const DeepReference> deep_reference(const DeepSpec &spec);
+// A picture in one go: its own reference.
+std::shared_ptr<const DeepReference> deep_reference(const DeepSpec &pic);

@@ -34,7 +34,7 @@ std::string zqd_format(const DeepSpec &s, int colors) {
            "\nsize = " + std::to_string(s.comp_x) + "x" + std::to_string(s.comp_y) + "\n";
 }
 
-std::string zqd_parse(const std::string &text, int max_size, DeepSpec &spec, int &colors) {
+std::string zqd_parse(const std::string &text, int max_size, DeepSpec &pic, int &colors) {
     std::map<std::string, std::pair<std::string, int>> values; // key -> value, line
     std::size_t pos = 0;
     for (int line = 1; pos < text.size(); ++line) {
@@ -58,7 +58,7 @@ std::string zqd_parse(const std::string &text, int max_size, DeepSpec &spec, int
     for (const char *k : KEYS)
         if (!values.count(k)) return std::string("no \"") + k + "\" line";
 
-    DeepSpec s = spec;
+    DeepSpec s = pic;
     auto bad = [&values](const char *key, const char *what) {
         return "line " + std::to_string(values[key].second) + ": " + key + " " + what;
     };
@@ -86,7 +86,7 @@ std::string zqd_parse(const std::string &text, int max_size, DeepSpec &spec, int
         return bad("size", ("must be WxH with each from 1 to " + std::to_string(max_size)).c_str());
     s.comp_x = static_cast<int>(x);
     s.comp_y = static_cast<int>(y);
-    spec = s;
+    pic = s;
     colors = static_cast<int>(c);
     return "";
 }

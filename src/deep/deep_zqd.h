@@ -18,10 +18,10 @@
 // Largest .zqd read: numbers of any practical length fit many times over.
 constexpr std::size_t ZQD_MAX_BYTES = 1 << 20;
 
-std::string zqd_format(const DeepSpec &spec, int colors);
+std::string zqd_format(const DeepSpec &pic, int colors);
 
-// Reads every key of text into spec and colors. Blank lines and lines starting with '#' are
+// Reads every key of text into pic and colors. Blank lines and lines starting with '#' are
 // skipped, a carriage return before a line feed is taken as part of the line end. Every key
 // must be there exactly once with a usable value (sizes 1 .. max_size); else returns a text
-// saying what is wrong (naming the line) and leaves spec and colors as they were.
-std::string zqd_parse(const std::string &text, int max_size, DeepSpec &spec, int &colors);
+// saying what is wrong (naming the line) and leaves pic and colors as they were.
+std::string zqd_parse(const std::string &text, int max_size, DeepSpec &pic, int &colors);

@@ -87,13 +87,6 @@ BOOL on_init(HWND hDlg) {
     return TRUE;
 }
 
-void on_ok(HWND hDlg) {
-    const short result = color_flag == d_color_count ? 1 : -1;
-    color_flag = d_color_count;
-    palette_set(d_color_count);
-    EndDialog(hDlg, result);
-}
-
 } // namespace
 
 BOOL COLORDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -114,7 +107,7 @@ BOOL COLORDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
         case IDC_PALSAVE:
             if (filedlg_take_name(hDlg, FILEDLG_LOAD)) save_palette();
             return TRUE;
-        case IDOK: on_ok(hDlg); return TRUE;
+        case IDOK: palette_dialog_ok(hDlg, d_color_count); return TRUE;
         case IDCANCEL:
             palette_reset(color_flag);
             EndDialog(hDlg, 0);

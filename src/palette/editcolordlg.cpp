@@ -113,13 +113,6 @@ void on_scroll(HWND hDlg, WPARAM code, LPARAM lParam) {
     }
 }
 
-void on_ok(HWND hDlg) {
-    const short result = color_flag == d_color_count ? 1 : -1;
-    color_flag = d_color_count;
-    palette_set(d_color_count);
-    EndDialog(hDlg, result);
-}
-
 } // namespace
 
 BOOL EDITCOLORDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -144,7 +137,7 @@ BOOL EDITCOLORDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
             swap_channels(&PALETTEENTRY::peGreen, &PALETTEENTRY::peBlue);
             return TRUE;
         case IDC_ROTATEBR: swap_channels(&PALETTEENTRY::peBlue, &PALETTEENTRY::peRed); return TRUE;
-        case IDOK: on_ok(hDlg); return TRUE;
+        case IDOK: palette_dialog_ok(hDlg, d_color_count); return TRUE;
         case IDCANCEL:
             palette_reset(color_flag);
             EndDialog(hDlg, 0);

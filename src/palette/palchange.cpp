@@ -34,6 +34,15 @@ void palette_reset(int count) {
     copy_entries(committed(count), Palettebak, count);
 }
 
+// OK of either palette dialog: commits the working copy in the colour mode it was edited in
+// and ends the dialog with 1, or -1 when that mode is the other one.
+void palette_dialog_ok(HWND hDlg, short count) {
+    const short result = color_flag == count ? 1 : -1;
+    color_flag = count;
+    palette_set(count);
+    EndDialog(hDlg, result);
+}
+
 void palette_apply(short result) {
     if (result == 0) return;
     // The new object is made before the old one goes, so that a failure leaves the old

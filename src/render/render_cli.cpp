@@ -306,7 +306,7 @@ bool read_drawing(const char *name, ZqParams &p, std::string &error) {
 }
 
 // A location file: its numbers exact for the deep path, rounded for the others.
-bool read_location(const char *name, ZqParams &p, DeepSpec &spec, int &colors, std::string &error) {
+bool read_location(const char *name, ZqParams &p, DeepSpec &pic, int &colors, std::string &error) {
     std::vector<std::uint8_t> data;
     if (!read_file(name, ZQD_MAX_BYTES + 1, data, error)) return false;
     if (data.size() > ZQD_MAX_BYTES) {
@@ -314,19 +314,19 @@ bool read_location(const char *name, ZqParams &p, DeepSpec &spec, int &colors, s
         return false;
     }
     const std::string why =
-        zqd_parse(std::string(data.begin(), data.end()), RENDER_MAX_SIZE, spec, colors);
+        zqd_parse(std::string(data.begin(), data.end()), RENDER_MAX_SIZE, pic, colors);
     if (!why.empty()) {
         error = std::string(name) + ": " + why;
         return false;
     }
-    const std::string *texts[] = {&spec.a, &spec.b, &spec.re, &spec.im, &spec.width};
+    const std::string *texts[] = {&pic.a, &pic.b, &pic.re, &pic.im, &pic.width};
     double *values[] = {&p.ca, &p.cb, &p.cx, &p.cy, &p.w};
     for (int k = 0; k < 5; ++k)
         scan_decimal(texts[k]->c_str(), texts[k]->size(), values[k]);
-    p.max_count = static_cast<std::int16_t>(spec.max_count);
-    p.zq_flag = static_cast<std::int16_t>(spec.zq_flag);
-    p.comp_x = static_cast<std::int16_t>(spec.comp_x);
-    p.comp_y = static_cast<std::int16_t>(spec.comp_y);
+    p.max_count = static_cast<std::int16_t>(pic.max_count);
+    p.zq_flag = static_cast<std::int16_t>(pic.zq_flag);
+    p.comp_x = static_cast<std::int16_t>(pic.comp_x);
+    p.comp_y = static_cast<std::int16_t>(pic.comp_y);
     return true;
 }
 
@@ -424,15 +424,14 @@ int run(const Options &o, std::FILE *err) {
     RenderJob job;
     ZqParams &p = job.params;
     RenderRun r;
-    DeepSpec &spec = r.spec;
+    DeepSpec &pic = r.pic;
     int drawing_colors = 0; // a location file's colour mode
     std::string error;
     r.out = o.out ? std::string(o.out) : render_default_out(o.drawing);
     if (std::optional<std::string> conflict = same_file_conflict(o, r.out))
         return usage_error(err, *conflict + "; refusing to overwrite it");
     if (o.drawing && has_extension(o.drawing, ".zqd")) {
-        if (!read_location(o.drawing, p, spec, drawing_colors, error))
-            return file_error(err, error);
+        if (!read_location(o.drawing, p, pic, drawing_colors, error)) return file_error(err, error);
     } else {
         if (o.drawing) {
             if (!read_drawing(o.drawing, p, error)) return file_error(err, error);
@@ -440,30 +439,30 @@ int run(const Options &o, std::FILE *err) {
             p = ZqParams{0.0, 0.0, -0.75, 0.0, 4.0, 50, 0, 0, 0};
         }
         // A parameter file's doubles at their own precision: every double is a decimal.
-        spec.re = deep_exact_decimal(p.cx);
-        spec.im = deep_exact_decimal(p.cy);
-        spec.width = deep_exact_decimal(p.w);
-        spec.a = deep_exact_decimal(p.ca);
-        spec.b = deep_exact_decimal(p.cb);
+        pic.re = deep_exact_decimal(p.cx);
+        pic.im = deep_exact_decimal(p.cy);
+        pic.width = deep_exact_decimal(p.w);
+        pic.a = deep_exact_decimal(p.ca);
+        pic.b = deep_exact_decimal(p.cb);
     }
     if (o.zq_flag) {
         p.zq_flag = static_cast<std::int16_t>(*o.zq_flag);
         if (*o.zq_flag == 1) {
             p.ca = o.ca;
             p.cb = o.cb;
-            spec.a = *o.a_text;
-            spec.b = *o.b_text;
+            pic.a = *o.a_text;
+            pic.b = *o.b_text;
         }
     }
     if (o.cx) {
         p.cx = *o.cx;
         p.cy = *o.cy;
-        spec.re = *o.re_text;
-        spec.im = *o.im_text;
+        pic.re = *o.re_text;
+        pic.im = *o.im_text;
     }
     if (o.width) {
         p.w = *o.width;
-        spec.width = *o.width_text;
+        pic.width = *o.width_text;
     }
     if (o.limit) p.max_count = static_cast<std::int16_t>(static_cast<std::uint16_t>(*o.limit));
     if (o.size_x) {
@@ -474,10 +473,10 @@ int run(const Options &o, std::FILE *err) {
         if (const char *bad = zq_check_params(p, RENDER_MAX_SIZE))
             return file_error(err, std::string(o.drawing) + ": unusable drawing: " + bad);
     }
-    spec.zq_flag = p.zq_flag == 1 ? 1 : 0;
-    spec.max_count = static_cast<std::uint16_t>(p.max_count);
-    spec.comp_x = p.comp_x;
-    spec.comp_y = p.comp_y;
+    pic.zq_flag = p.zq_flag == 1 ? 1 : 0;
+    pic.max_count = static_cast<std::uint16_t>(p.max_count);
+    pic.comp_x = p.comp_x;
+    pic.comp_y = p.comp_y;
     r.deep = o.deep;
     r.frames = o.frames;
     if (o.zoom) r.zoom = *o.zoom;
@@ -519,7 +518,7 @@ int run(const Options &o, std::FILE *err) {
         if (!write_out(zq, records, sizeof records, error)) return file_error(err, error);
     }
     if (o.write_zqd) {
-        const std::string text = zqd_format(spec, job.color_flag);
+        const std::string text = zqd_format(pic, job.color_flag);
         if (!write_out(zqd, text.data(), text.size(), error)) return file_error(err, error);
     }
     return RENDER_OK;

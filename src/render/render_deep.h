@@ -9,7 +9,7 @@
 #include "render/render.h"
 
 struct RenderRun {
-    DeepSpec spec; // the drawing as exact decimals; the deep path renders it
+    DeepSpec pic; // the drawing as exact decimals; the deep path renders it
     bool deep = false;
     long frames = 0;  // 0: one picture named out; else frames out-0001 … at widths w·zoom^k
     std::string zoom; // decimal, above 0

@@ -38,10 +38,10 @@ class ProgressBar {
 
 // Width of frame k (0-based): w·zoom^k, as a decimal of 40 significant digits past the first.
 std::string frame_width(const RenderRun &run, long k) {
-    if (k == 0) return run.spec.width;
+    if (k == 0) return run.pic.width;
     constexpr long PREC = 256;
     Mp w(PREC), f(PREC);
-    deep_set_decimal(w, run.spec.width);
+    deep_set_decimal(w, run.pic.width);
     deep_set_decimal(f, run.zoom);
     mpfr_pow_si(f.get(), f.get(), k, MPFR_RNDN);
     mpfr_mul(w.get(), w.get(), f.get(), MPFR_RNDN);
@@ -98,14 +98,14 @@ std::string render_frame_name(const std::string &out, long k, long frames) {
 
 const char *render_run_check(const RenderRun &run) {
     if (run.deep) {
-        if (const char *bad = deep_check(run.spec)) return bad;
+        if (const char *bad = deep_check(run.pic)) return bad;
     }
     if (run.frames > 0) {
         if (!deep_is_decimal(run.zoom)) return "the zoom is not a decimal number";
         Mp f(64);
         deep_set_decimal(f, run.zoom);
         if (mpfr_sgn(f.get()) <= 0) return "the zoom must be above 0";
-        if (!deep_is_decimal(run.spec.width)) return "the width is not a decimal number";
+        if (!deep_is_decimal(run.pic.width)) return "the width is not a decimal number";
         for (long k : {0L, run.frames - 1})
             if (!deep_is_decimal(frame_width(run, k)))
                 return "the zoom takes the width out of the range of decimal exponents";
@@ -118,17 +118,17 @@ bool render_pictures(RenderJob &job, const RenderRun &run, std::FILE *err, std::
     std::shared_ptr<const DeepReference> ref;
     if (run.deep) {
         const long deepest = deepest_frame(run);
-        const long prec = deep_precision(frame_width(run, deepest), run.spec.comp_x);
+        const long prec = deep_precision(frame_width(run, deepest), run.pic.comp_x);
         // Deep down and with a high limit this alone takes a while.
         if (run.bar) std::fprintf(err, "reference orbit at %ld bits\n", prec);
-        ref = std::make_shared<const DeepReference>(run.spec, prec);
+        ref = std::make_shared<const DeepReference>(run.pic, prec);
     }
     const std::uint32_t mask = static_cast<std::uint32_t>(job.color_flag - 1);
     for (long k = 0; k < frames; ++k) {
-        DeepSpec spec = run.spec;
-        spec.width = frame_width(run, k);
+        DeepSpec pic = run.pic;
+        pic.width = frame_width(run, k);
         if (run.deep) {
-            auto frame = std::make_shared<const DeepFrame>(ref, spec);
+            auto frame = std::make_shared<const DeepFrame>(ref, pic);
             job.rows = [frame, mask](int cj, std::uint32_t *rec) {
                 frame->row(cj, rec);
                 for (int i = 0; i < frame->comp_x(); ++i)
@@ -136,14 +136,14 @@ bool render_pictures(RenderJob &job, const RenderRun &run, std::FILE *err, std::
             };
         } else if (k > 0) {
             Mp w(64);
-            deep_set_decimal(w, spec.width);
+            deep_set_decimal(w, pic.width);
             job.params.w = mpfr_get_d(w.get(), MPFR_RNDN);
         }
         const std::string out =
             run.frames > 0 ? render_frame_name(run.out, k + 1, frames) : run.out;
         if (run.bar && run.frames > 0) {
             Mp w(64);
-            deep_set_decimal(w, spec.width);
+            deep_set_decimal(w, pic.width);
             char shown[64];
             mpfr_snprintf(shown, sizeof shown, "%.6Rg", w.get());
             std::fprintf(err, "frame %ld/%ld, width %s\n", k + 1, frames, shown);

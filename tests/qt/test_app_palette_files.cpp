@@ -62,7 +62,7 @@ TEST_F(PaletteFiles, OpensOnThePaletteFilesAndTheCurrentCount) {
     write_bytes("a.lp", palette_file(16));
     write_bytes("b.zq", Bytes(720));
     fs::create_directory("sub");
-    std::string name, count, spec, ext;
+    std::string name, count, dir_pattern, ext;
     std::vector<std::string> files, dirs;
     bool ok_with_text = false, ok_empty = true;
     short mode_after_double = 0;
@@ -87,7 +87,7 @@ TEST_F(PaletteFiles, OpensOnThePaletteFilesAndTheCurrentCount) {
                  mode_after_double = color_flag;
                  click(dlg, IDCANCEL);
              });
-             spec = szDirectorySpec;
+             dir_pattern = szDirectorySpec;
              ext = szDefExt;
          }},
     });
@@ -99,7 +99,7 @@ TEST_F(PaletteFiles, OpensOnThePaletteFilesAndTheCurrentCount) {
     EXPECT_FALSE(ok_empty);
     EXPECT_EQ(after_select, "a.lp");
     EXPECT_EQ(mode_after_double, 256);
-    EXPECT_EQ(spec, "*.lp");
+    EXPECT_EQ(dir_pattern, "*.lp");
     EXPECT_EQ(ext, ".lp");
 }
 

@@ -147,14 +147,14 @@ TEST_F(DeepCli, ParameterFileAtItsOwnPrecision) {
     // The doubles the records hold, every digit of them.
     ZqParams back{};
     zq_read_records(zq.data(), zq.size(), back);
-    DeepSpec spec;
+    DeepSpec pic;
     int colors = 0;
     const Bytes text = read("v.zqd");
-    ASSERT_EQ(zqd_parse(std::string(text.begin(), text.end()), 32767, spec, colors), "");
-    EXPECT_EQ(spec.re, deep_exact_decimal(back.cx));
-    EXPECT_EQ(spec.width, deep_exact_decimal(back.w));
+    ASSERT_EQ(zqd_parse(std::string(text.begin(), text.end()), 32767, pic, colors), "");
+    EXPECT_EQ(pic.re, deep_exact_decimal(back.cx));
+    EXPECT_EQ(pic.width, deep_exact_decimal(back.w));
     Mp x(2000);
-    deep_set_decimal(x, spec.im);
+    deep_set_decimal(x, pic.im);
     EXPECT_EQ(mpfr_cmp_d(x.get(), back.cy), 0);
 }
 
