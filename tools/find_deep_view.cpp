@@ -23,6 +23,28 @@ constexpr int GRID_X = 48, GRID_Y = 36; // where the mean count is taken
 constexpr double OFFSET_RE = 0, OFFSET_IM = 1;
 constexpr double SHRINK = 1e4;
 
+// One step of the orbit with its derivative in c: d' = 2·z·d + 1, then z' = z² + c; t, u, nr
+// and ni are scratch.
+void orbit_step(Mp &zr, Mp &zi, Mp &dr, Mp &di, const Mp &cr, const Mp &ci, Mp &t, Mp &u, Mp &nr,
+                Mp &ni) {
+    mpfr_mul(t.get(), zr.get(), dr.get(), MPFR_RNDN);
+    mpfr_mul(u.get(), zi.get(), di.get(), MPFR_RNDN);
+    mpfr_sub(nr.get(), t.get(), u.get(), MPFR_RNDN);
+    mpfr_mul(t.get(), zr.get(), di.get(), MPFR_RNDN);
+    mpfr_mul(u.get(), zi.get(), dr.get(), MPFR_RNDN);
+    mpfr_add(ni.get(), t.get(), u.get(), MPFR_RNDN);
+    mpfr_mul_2ui(dr.get(), nr.get(), 1, MPFR_RNDN);
+    mpfr_add_ui(dr.get(), dr.get(), 1, MPFR_RNDN);
+    mpfr_mul_2ui(di.get(), ni.get(), 1, MPFR_RNDN);
+    mpfr_sqr(t.get(), zr.get(), MPFR_RNDN);
+    mpfr_sqr(u.get(), zi.get(), MPFR_RNDN);
+    mpfr_sub(t.get(), t.get(), u.get(), MPFR_RNDN);
+    mpfr_mul(u.get(), zr.get(), zi.get(), MPFR_RNDN);
+    mpfr_add(zr.get(), t.get(), cr.get(), MPFR_RNDN);
+    mpfr_mul_2ui(u.get(), u.get(), 1, MPFR_RNDN);
+    mpfr_add(zi.get(), u.get(), ci.get(), MPFR_RNDN);
+}
+
 // Newton's method for a root of z_p(c) = 0 from c; false when it does not settle.
 bool nucleus(Mp &cr, Mp &ci, unsigned p, long prec) {
     Mp zr(prec), zi(prec), dr(prec), di(prec), t(prec), u(prec), nr(prec), ni(prec), q(prec);
@@ -32,24 +54,7 @@ bool nucleus(Mp &cr, Mp &ci, unsigned p, long prec) {
         mpfr_set_zero(dr.get(), 1);
         mpfr_set_zero(di.get(), 1);
         for (unsigned k = 0; k < p; ++k) {
-            // d' = 2·z·d + 1
-            mpfr_mul(t.get(), zr.get(), dr.get(), MPFR_RNDN);
-            mpfr_mul(u.get(), zi.get(), di.get(), MPFR_RNDN);
-            mpfr_sub(nr.get(), t.get(), u.get(), MPFR_RNDN);
-            mpfr_mul(t.get(), zr.get(), di.get(), MPFR_RNDN);
-            mpfr_mul(u.get(), zi.get(), dr.get(), MPFR_RNDN);
-            mpfr_add(ni.get(), t.get(), u.get(), MPFR_RNDN);
-            mpfr_mul_2ui(dr.get(), nr.get(), 1, MPFR_RNDN);
-            mpfr_add_ui(dr.get(), dr.get(), 1, MPFR_RNDN);
-            mpfr_mul_2ui(di.get(), ni.get(), 1, MPFR_RNDN);
-            // z' = z² + c
-            mpfr_sqr(t.get(), zr.get(), MPFR_RNDN);
-            mpfr_sqr(u.get(), zi.get(), MPFR_RNDN);
-            mpfr_sub(t.get(), t.get(), u.get(), MPFR_RNDN);
-            mpfr_mul(u.get(), zr.get(), zi.get(), MPFR_RNDN);
-            mpfr_add(zr.get(), t.get(), cr.get(), MPFR_RNDN);
-            mpfr_mul_2ui(u.get(), u.get(), 1, MPFR_RNDN);
-            mpfr_add(zi.get(), u.get(), ci.get(), MPFR_RNDN);
+            orbit_step(zr, zi, dr, di, cr, ci, t, u, nr, ni);
             if (mpfr_cmpabs_ui(zr.get(), 4) > 0 || mpfr_cmpabs_ui(zi.get(), 4) > 0 ||
                 !mpfr_number_p(zr.get()) || !mpfr_number_p(zi.get())) {
                 std::printf("period %u: Newton step %d escapes at %u\n", p, step, k);
@@ -98,22 +103,7 @@ void scale(const Mp &cr, const Mp &ci, unsigned p, long prec, Mp &kr, Mp &ki) {
             mpfr_mul_2ui(ar.get(), nr.get(), 1, MPFR_RNDN);
             mpfr_mul_2ui(ai.get(), ni.get(), 1, MPFR_RNDN);
         }
-        mpfr_mul(t.get(), zr.get(), dr.get(), MPFR_RNDN);
-        mpfr_mul(u.get(), zi.get(), di.get(), MPFR_RNDN);
-        mpfr_sub(nr.get(), t.get(), u.get(), MPFR_RNDN);
-        mpfr_mul(t.get(), zr.get(), di.get(), MPFR_RNDN);
-        mpfr_mul(u.get(), zi.get(), dr.get(), MPFR_RNDN);
-        mpfr_add(ni.get(), t.get(), u.get(), MPFR_RNDN);
-        mpfr_mul_2ui(dr.get(), nr.get(), 1, MPFR_RNDN);
-        mpfr_add_ui(dr.get(), dr.get(), 1, MPFR_RNDN);
-        mpfr_mul_2ui(di.get(), ni.get(), 1, MPFR_RNDN);
-        mpfr_sqr(t.get(), zr.get(), MPFR_RNDN);
-        mpfr_sqr(u.get(), zi.get(), MPFR_RNDN);
-        mpfr_sub(t.get(), t.get(), u.get(), MPFR_RNDN);
-        mpfr_mul(u.get(), zr.get(), zi.get(), MPFR_RNDN);
-        mpfr_add(zr.get(), t.get(), cr.get(), MPFR_RNDN);
-        mpfr_mul_2ui(u.get(), u.get(), 1, MPFR_RNDN);
-        mpfr_add(zi.get(), u.get(), ci.get(), MPFR_RNDN);
+        orbit_step(zr, zi, dr, di, cr, ci, t, u, nr, ni);
     }
     mpfr_mul(t.get(), ar.get(), dr.get(), MPFR_RNDN);
     mpfr_mul(u.get(), ai.get(), di.get(), MPFR_RNDN);
