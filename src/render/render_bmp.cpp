@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <thread>
@@ -18,6 +19,7 @@ namespace {
 constexpr unsigned SLOTS_PER_THREAD = 4;
 constexpr std::uint32_t RING_BYTES = 4u << 20;
 constexpr unsigned NO_ROW = std::numeric_limits<unsigned>::max();
+constexpr std::chrono::milliseconds PROGRESS_EVERY{100};
 
 std::uint32_t row_stride(const RenderJob &job) {
     return dib_stride(static_cast<std::uint32_t>(job.params.comp_x),
@@ -50,7 +52,6 @@ class RowRing {
     // rec: room for zq_row_length(comp_x) records, this worker's own.
     void work(std::uint32_t *rec) {
         ZqRowInput in = pass_;
-        const int bit_count = dib_bit_count(job_.color_flag);
         for (;;) {
             const unsigned k = next_.fetch_add(1, std::memory_order_relaxed);
             if (k >= height_) return;
@@ -59,22 +60,34 @@ class RowRing {
                 written_.wait(w, std::memory_order_acquire);
             if (stop_.load(std::memory_order_acquire)) return;
 
-            const int cj =
-                top_first_ ? static_cast<int>(k) + 1 : job_.params.comp_y - static_cast<int>(k);
-            if (job_.rows) {
-                job_.rows(cj, rec);
-            } else {
-                zq_set_row(in, view_.h, job_.params.comp_y, cj, job_.params.cy);
-                zq_row(in, job_.ndp, rec);
-            }
-            std::uint8_t *row = slot(k % slots_);
-            const std::size_t n = dib_pack_row(rec, pass_.comp_x, bit_count, row);
-            std::memset(row + n, 0, stride_ - n);
-
+            compute(k, in, rec);
             std::atomic<unsigned> &done = row_of_[k % slots_].row;
             done.store(k, std::memory_order_release);
             done.notify_one();
         }
+    }
+
+    // The whole picture in the calling thread, for one thread: no second thread to hand rows
+    // to. Rows go to the sink when the ring is full, and at least every PROGRESS_EVERY so that
+    // slow rows still show progress.
+    bool compute_and_write(std::uint32_t *rec, const RenderRows &sink,
+                           const RenderProgress &progress) {
+        ZqRowInput in = pass_;
+        auto last = std::chrono::steady_clock::now();
+        unsigned done = 0;
+        for (unsigned k = 0; k < height_; ++k) {
+            compute(k, in, rec);
+            const unsigned count = k + 1 - done;
+            if (k + 1 < height_ && (k + 1) % slots_ != 0) {
+                const auto now = std::chrono::steady_clock::now();
+                if (now - last < PROGRESS_EVERY) continue;
+                last = now;
+            }
+            if (!sink(slot(done % slots_), count)) return false;
+            done += count;
+            if (progress) progress(done, height_);
+        }
+        return true;
     }
 
     // Hands the rows to the sink in order; false when the sink refused them.
@@ -111,6 +124,21 @@ class RowRing {
     }
 
   private:
+    // Row k into its ring slot, packed and padded.
+    void compute(unsigned k, ZqRowInput &in, std::uint32_t *rec) {
+        const int cj =
+            top_first_ ? static_cast<int>(k) + 1 : job_.params.comp_y - static_cast<int>(k);
+        if (job_.rows) {
+            job_.rows(cj, rec);
+        } else {
+            zq_set_row(in, view_.h, job_.params.comp_y, cj, job_.params.cy);
+            zq_row(in, job_.ndp, rec);
+        }
+        std::uint8_t *row = slot(k % slots_);
+        const std::size_t n = dib_pack_row(rec, pass_.comp_x, dib_bit_count(job_.color_flag), row);
+        std::memset(row + n, 0, stride_ - n);
+    }
+
     struct alignas(64) Slot {
         std::atomic<unsigned> row; // the row the slot holds, NO_ROW before the first
     };
@@ -152,6 +180,7 @@ bool render_rows(const RenderJob &job, bool top_first, const RenderRows &rows,
     std::vector<std::vector<std::uint32_t>> rec(
         threads,
         std::vector<std::uint32_t>(zq_row_length(static_cast<std::uint16_t>(job.params.comp_x))));
+    if (threads == 1) return ring.compute_and_write(rec[0].data(), rows, progress);
     std::vector<std::thread> workers;
     bool ok = false;
     try {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -179,7 +181,7 @@ TEST(RenderBmp, BottomRowComesFirst) {
 
 TEST(RenderBmp, RefusingSinkStopsWithoutHanging) {
     const RenderJob jobs[] = {job_of(sized(STARTUP, 64, 400), 256, true, 4),
-                              job_of(WIDE, 256, false, 5)};
+                              job_of(WIDE, 256, false, 5), job_of(WIDE, 256, false, 1)};
     for (const RenderJob &job : jobs) {
         const std::size_t stride = dib_stride(job.params.comp_x, 8);
         const std::size_t full = render_file_size(job);
@@ -198,18 +200,46 @@ TEST(RenderBmp, RefusingSinkStopsWithoutHanging) {
 }
 
 TEST(RenderBmp, ProgressCountsRowsUpToHeight) {
-    RenderJob job = job_of(sized(STARTUP, 20, 57), 16, false, 3);
+    for (unsigned threads : {1u, 3u}) {
+        RenderJob job = job_of(sized(STARTUP, 20, 57), 16, false, threads);
+        std::vector<unsigned> seen;
+        render_bmp(
+            job, [](const std::uint8_t *, std::size_t) { return true; },
+            [&](unsigned done, unsigned total) {
+                EXPECT_EQ(total, 57u);
+                seen.push_back(done);
+            });
+        ASSERT_FALSE(seen.empty()) << threads;
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << threads;
+        EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << threads;
+        EXPECT_EQ(seen.back(), 57u) << threads;
+    }
+}
+
+// Slow rows on one thread still reach the sink, in order, and the progress shows before the
+// picture is done.
+TEST(RenderBmp, SlowRowsShowProgressOnOneThread) {
+    RenderJob job = job_of(sized(STARTUP, 8, 8), 256, false, 1);
+    job.rows = [](int cj, std::uint32_t *rec) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        std::fill(rec, rec + 8, zq_record(static_cast<std::uint32_t>(cj)));
+    };
     std::vector<unsigned> seen;
+    Bytes bmp;
     render_bmp(
-        job, [](const std::uint8_t *, std::size_t) { return true; },
-        [&](unsigned done, unsigned total) {
-            EXPECT_EQ(total, 57u);
-            seen.push_back(done);
-        });
-    ASSERT_FALSE(seen.empty());
-    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
-    EXPECT_EQ(seen.back(), 57u);
+        job,
+        [&](const std::uint8_t *d, std::size_t n) {
+            bmp.insert(bmp.end(), d, d + n);
+            return true;
+        },
+        [&](unsigned done, unsigned) { seen.push_back(done); });
+    EXPECT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen.back(), 8u);
+    ASSERT_EQ(bmp.size(), render_file_size(job));
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(Bytes(bmp.begin() + 1078 + 8 * k, bmp.begin() + 1078 + 8 * (k + 1)),
+                  Bytes(8, static_cast<std::uint8_t>(8 - k)))
+            << "row " << k;
 }
 
 // --- files -----------------------------------------------------------------------------
