@@ -50,7 +50,6 @@ struct Row {
     bool looks;     // whether repeated states are looked for
     unsigned count; // pixels in the row
     __m256i n;      // the same in every lane
-    __m256i last;   // the row's last pixel
     __m256i isx, ixx;
     __m256i v0;    // start of IV: iy (see c0)
     __m256i c0;    // start of C: 1 for Julia; 2 for Mandelbrot, whose first test, at z = 0,
@@ -85,40 +84,77 @@ ZQ_AVX2_INLINE __m256i upper(__m256i pe, __m256i po) {
                                                  _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
-// One test and one step; after an odd number of steps the state is in exchanged order, while
-// cnt and alive stay in lane order. The squares' sum is tested as (uu + vv) mod 2^27 > 2^24,
-// which is the 32-bit test IUU + IVV > 0x20000000 before the shift by 5. A test that escaped
-// sticks: wrapped products can bring an escaped lane back under the bound.
-template <bool EXCHANGED_AFTER> ZQ_AVX2_INLINE void step(Lanes &a, const Row &r) {
+// One step; after an odd number of steps the state is in exchanged order, while cnt and alive
+// stay in lane order. Returns the sum of the squares that the step's test looks at, uu + vv,
+// in the order the step leaves the state in.
+template <bool EXCHANGED_AFTER> ZQ_AVX2_INLINE __m256i advance(Lanes &a, const Row &r) {
     const __m256i uo = _mm256_srli_epi64(a.u, 32);
     const __m256i vo = _mm256_srli_epi64(a.v, 32);
     const __m256i uu = upper(_mm256_mul_epi32(a.u, a.u), _mm256_mul_epi32(uo, uo));
     const __m256i vv = upper(_mm256_mul_epi32(a.v, a.v), _mm256_mul_epi32(vo, vo));
     const __m256i uv = upper(_mm256_mul_epi32(a.u, a.v), _mm256_mul_epi32(uo, vo));
-    const __m256i s = _mm256_and_si256(_mm256_add_epi32(uu, vv), r.frac);
-    __m256i escaped = _mm256_cmpgt_epi32(s, r.bound);
-    if (EXCHANGED_AFTER) escaped = _mm256_shuffle_epi32(escaped, EXCHANGE);
-    a.alive = _mm256_andnot_si256(escaped, a.alive);
-    a.cnt = _mm256_sub_epi32(a.cnt, a.alive);
     a.v = _mm256_add_epi32(_mm256_slli_epi32(uv, 6), r.cv);
     a.u = _mm256_add_epi32(_mm256_slli_epi32(_mm256_sub_epi32(uu, vv), 5),
                            EXCHANGED_AFTER ? a.cux : a.cu);
+    return _mm256_add_epi32(uu, vv);
 }
 
-// Lanes in fin take the row's next pixels in lane order. A lane left without one keeps the
-// pixel it finished and falls idle; at the start, when the row has fewer pixels than lanes,
-// the lanes past its end shadow its last pixel. An idle lane keeps its count, its alive mask
-// and so its pixel's final record, which lets finish write records without a branch per lane.
-ZQ_AVX2_INLINE void refill(Lanes &a, const Row &r, __m256i fin, unsigned m, unsigned &next,
-                           bool start = false) {
-    const __m256i rank = _mm256_load_si256(reinterpret_cast<const __m256i *>(RANK[m].data()));
-    __m256i idx = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(next)), rank);
-    const __m256i real = _mm256_cmpgt_epi32(r.n, idx);
-    a.active = _mm256_blendv_epi8(a.active, real, fin);
-    if (start)
-        idx = _mm256_min_epu32(idx, r.last);
+// The test on a sum of squares, and the count. The sum is tested as (uu + vv) mod 2^27 > 2^24,
+// which is the 32-bit test IUU + IVV > 0x20000000 before the shift by 5. A test that escaped
+// sticks: wrapped products can bring an escaped lane back under the bound.
+template <bool EXCHANGED> ZQ_AVX2_INLINE void test(Lanes &a, const Row &r, __m256i sum) {
+    __m256i escaped = _mm256_cmpgt_epi32(_mm256_and_si256(sum, r.frac), r.bound);
+    if (EXCHANGED) escaped = _mm256_shuffle_epi32(escaped, EXCHANGE);
+    a.alive = _mm256_andnot_si256(escaped, a.alive);
+    a.cnt = _mm256_sub_epi32(a.cnt, a.alive);
+}
+
+// One test and one step.
+template <bool EXCHANGED_AFTER> ZQ_AVX2_INLINE void step(Lanes &a, const Row &r) {
+    test<EXCHANGED_AFTER>(a, r, advance<EXCHANGED_AFTER>(a, r));
+}
+
+// A block of steps whose tests wait for its end. Each sum is kept, and so is the largest sum
+// in each order: a sum of at most 2^24 (taken as signed, so 2^31 counts as small) passes its
+// test whatever the wrap, so while the largest ones pass, every working lane ran the whole
+// block. Only then is each kept sum tested, which saves the tests on blocks where no pixel
+// ends, nearly all of them where pixels run long.
+template <int BLOCK> struct Deferred {
+    __m256i sum[BLOCK];
+    __m256i top_x, top; // the largest sums, in exchanged and in lane order
+};
+
+template <int BLOCK> ZQ_AVX2_INLINE void defer(Lanes &a, const Row &r, Deferred<BLOCK> &d, int k) {
+    const __m256i sum = (k & 1) ? advance<false>(a, r) : advance<true>(a, r);
+    d.sum[k] = sum;
+    if (k & 1)
+        d.top = k == 1 ? sum : _mm256_max_epi32(d.top, sum);
     else
-        fin = _mm256_and_si256(fin, real);
+        d.top_x = k == 0 ? sum : _mm256_max_epi32(d.top_x, sum);
+}
+
+// The block's tests at its end. Idle lanes do not count: they hold their final record either
+// way (see refill).
+template <int BLOCK> ZQ_AVX2_INLINE void settle(Lanes &a, const Row &r, const Deferred<BLOCK> &d) {
+    const __m256i top = _mm256_max_epi32(_mm256_shuffle_epi32(d.top_x, EXCHANGE), d.top);
+    const __m256i maybe = _mm256_and_si256(_mm256_cmpgt_epi32(top, r.bound), a.active);
+    if (_mm256_testz_si256(maybe, maybe)) {
+        a.cnt = _mm256_add_epi32(a.cnt, _mm256_and_si256(a.alive, _mm256_set1_epi32(BLOCK)));
+        return;
+    }
+#pragma GCC unroll 16
+    for (int k = 0; k < BLOCK; k += 2) {
+        test<true>(a, r, d.sum[k]);
+        test<false>(a, r, d.sum[k + 1]);
+    }
+}
+
+// Lanes in fin take the row's next pixels in lane order. A lane left without one falls idle:
+// it runs on with whatever it holds and writes no more records (see finish).
+ZQ_AVX2_INLINE void refill(Lanes &a, const Row &r, __m256i fin, unsigned m, unsigned &next) {
+    const __m256i rank = _mm256_load_si256(reinterpret_cast<const __m256i *>(RANK[m].data()));
+    const __m256i idx = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(next)), rank);
+    a.active = _mm256_blendv_epi8(a.active, _mm256_cmpgt_epi32(r.n, idx), fin);
     const __m256i x = _mm256_add_epi32(r.isx, _mm256_mullo_epi32(idx, r.ixx));
     a.idx = _mm256_blendv_epi8(a.idx, idx, fin);
     a.u = _mm256_blendv_epi8(a.u, x, fin);
@@ -138,8 +174,9 @@ ZQ_AVX2_INLINE void refill(Lanes &a, const Row &r, __m256i fin, unsigned m, unsi
 // Writes the records of the lanes that are done and gives them new pixels. A lane is done when it
 // escaped, ran past the limit, or (when cycles are looked at) came back to its saved state: only a
 // lane that never escaped gets that far, so a repeat means it never will. Once one lane is done,
-// every lane of the group writes its record: one still at work writes a value that its last
-// store replaces, an idle one its final record again. Returns how many lanes are still working.
+// every working lane of the group writes its record: one still at work writes a value that its
+// last store replaces. Idle lanes write to a scratch word. Returns how many lanes are still
+// working.
 ZQ_AVX2_INLINE int finish(Lanes &a, const Row &r, bool cycles, unsigned &next, std::uint32_t *rec) {
     const __m256i over = _mm256_cmpgt_epi32(a.cnt, r.limit);
     __m256i stop = over;
@@ -155,14 +192,28 @@ ZQ_AVX2_INLINE int finish(Lanes &a, const Row &r, bool cycles, unsigned &next, s
     const __m256i fin = _mm256_andnot_si256(_mm256_andnot_si256(stop, a.alive), a.active);
     const auto m = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(fin)));
     if (m) {
+        // Each lane's pixel (NONE when idle) and palette index in one word, taken out two lanes
+        // at a time: lane extractions run on the vector units the steps need.
+        constexpr unsigned NONE = 0xFFFF; // no pixel: a row has at most 65535
         const __m256i count = _mm256_andnot_si256(_mm256_or_si256(a.alive, over), a.cnt);
-        alignas(32) std::uint32_t out[8], at[8];
-        _mm256_store_si256(reinterpret_cast<__m256i *>(out),
-                           _mm256_or_si256(_mm256_and_si256(count, r.mask), r.color));
-        _mm256_store_si256(reinterpret_cast<__m256i *>(at), a.idx);
-#pragma GCC unroll 8
-        for (int l = 0; l < 8; ++l)
-            rec[at[l]] = out[l];
+        const __m256i word = _mm256_or_si256(
+            _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(count, r.mask), 16), a.idx),
+            _mm256_andnot_si256(a.active, _mm256_set1_epi32(NONE)));
+        const __m128i lo = _mm256_castsi256_si128(word), hi = _mm256_extracti128_si256(word, 1);
+        const std::uint64_t pairs[4] = {static_cast<std::uint64_t>(_mm_cvtsi128_si64(lo)),
+                                        static_cast<std::uint64_t>(_mm_extract_epi64(lo, 1)),
+                                        static_cast<std::uint64_t>(_mm_cvtsi128_si64(hi)),
+                                        static_cast<std::uint64_t>(_mm_extract_epi64(hi, 1))};
+        std::uint32_t scratch;
+        const auto put = [rec, &scratch](std::uint32_t w) {
+            const std::uint32_t at = w & 0xFFFF;
+            *(at == NONE ? &scratch : rec + at) = zq_record(w >> 16);
+        };
+#pragma GCC unroll 4
+        for (std::uint64_t p : pairs) {
+            put(static_cast<std::uint32_t>(p));
+            put(static_cast<std::uint32_t>(p >> 32));
+        }
         refill(a, r, fin, m, next);
     }
     return __builtin_popcount(
@@ -170,19 +221,32 @@ ZQ_AVX2_INLINE int finish(Lanes &a, const Row &r, bool cycles, unsigned &next, s
 }
 
 // Runs G groups until the row's pixels are handed out and the lanes still working fit in fewer
-// groups. round counts the blocks of the row.
+// groups. round counts the blocks of the row. Long blocks test at their ends (see Deferred).
 template <int G, int BLOCK>
 ZQ_AVX2 void run(Lanes *g, const Row &r, unsigned &next, unsigned &round, std::uint32_t *rec) {
     constexpr unsigned CYCLE_BLOCKS = CYCLE_TESTS / BLOCK;
+    constexpr bool DEFER = BLOCK == LONG_BLOCK;
     for (;; ++round) {
+        if (DEFER) {
+            Deferred<BLOCK> d[G];
 #pragma GCC unroll 16
-        for (int k = 0; k < BLOCK; k += 2) {
+            for (int k = 0; k < BLOCK; ++k)
+#pragma GCC unroll 8
+                for (int i = 0; i < G; ++i)
+                    defer(g[i], r, d[i], k);
 #pragma GCC unroll 8
             for (int i = 0; i < G; ++i)
-                step<true>(g[i], r);
+                settle(g[i], r, d[i]);
+        } else {
+#pragma GCC unroll 16
+            for (int k = 0; k < BLOCK; k += 2) {
 #pragma GCC unroll 8
-            for (int i = 0; i < G; ++i)
-                step<false>(g[i], r);
+                for (int i = 0; i < G; ++i)
+                    step<true>(g[i], r);
+#pragma GCC unroll 8
+                for (int i = 0; i < G; ++i)
+                    step<false>(g[i], r);
+            }
         }
         const bool cycles = r.looks && round % CYCLE_BLOCKS == 0;
         int busy = 0;
@@ -272,7 +336,7 @@ template <int BLOCK> ZQ_AVX2 void run_row(const Row &r, std::uint32_t *rec) {
     Lanes g[GROUPS] = {};
 #pragma GCC unroll 8
     for (Lanes &l : g)
-        refill(l, r, all, 0xFF, next, true);
+        refill(l, r, all, 0xFF, next);
     unsigned round = 1;
     run<GROUPS, BLOCK>(g, r, next, round, rec);
 
@@ -301,7 +365,6 @@ ZQ_AVX2 void zq_row_fixed_avx2(const ZqRowInput &in, std::uint32_t *rec) {
     r.looks = in.max_count >= LOOK_LIMIT;
     r.count = zq_row_length(in.comp_x);
     r.n = _mm256_set1_epi32(static_cast<int>(r.count));
-    r.last = _mm256_sub_epi32(r.n, _mm256_set1_epi32(1));
     r.isx = _mm256_set1_epi32(in.isx);
     r.ixx = _mm256_set1_epi32(in.ixx);
     r.v0 = _mm256_set1_epi32(in.iy);
