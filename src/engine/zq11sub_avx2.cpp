@@ -18,9 +18,11 @@ namespace {
 
 // Iterations between looks at the lanes (a block): a lane that finishes inside a block runs on
 // to its end, while a look costs about as much as a few steps. So pixels that end after a few
-// dozen tests want short blocks and deep views long ones; the limit tells them apart. Even: a
-// block leaves the lanes in order.
-constexpr int SHORT_BLOCK = 6;
+// dozen tests want short blocks and deep views long ones; the limit tells them apart. An odd
+// block leaves the lanes in exchanged order, which the next one undoes; as states compared for
+// long cycles must be in the same order, only the blocks of limits without those looks are odd.
+constexpr int SHORT_BLOCK = 7; // limits below LOOK_LIMIT
+constexpr int MID_BLOCK = 6;
 constexpr int LONG_BLOCK = 12;
 constexpr unsigned LONG_BLOCK_LIMIT = 256; // limits from here on take the long blocks
 constexpr int GROUPS = 5; // groups of eight lanes in flight: fewer leave the multipliers idle
@@ -50,6 +52,7 @@ struct Row {
     bool looks;     // whether repeated states are looked for
     unsigned count; // pixels in the row
     __m256i n;      // the same in every lane
+    __m256i last;   // the row's last pixel
     __m256i isx, ixx;
     __m256i v0;    // start of IV: iy (see c0)
     __m256i c0;    // start of C: 1 for Julia; 2 for Mandelbrot, whose first test, at z = 0,
@@ -149,16 +152,34 @@ template <int BLOCK> ZQ_AVX2_INLINE void settle(Lanes &a, const Row &r, const De
     }
 }
 
-// Lanes in fin take the row's next pixels in lane order. A lane left without one falls idle:
-// it runs on with whatever it holds and writes no more records (see finish).
-ZQ_AVX2_INLINE void refill(Lanes &a, const Row &r, __m256i fin, unsigned m, unsigned &next) {
+// Lanes in fin take the row's next pixels in lane order. A lane left without one keeps the
+// pixel it finished and falls idle; at the start, when the row has fewer pixels than lanes,
+// the lanes past its end shadow its last pixel. An idle lane keeps its count, its alive mask
+// and so its pixel's final record, which lets finish write records without a branch per lane.
+// A shadow is that only in its pixel's own group, which settles its block as one (see
+// settle); groups past the row's end hold no working lane and never write.
+// X: the state is in exchanged order (after an odd block), the new pixels' start with it.
+template <bool X = false>
+ZQ_AVX2_INLINE void refill(Lanes &a, const Row &r, __m256i fin, unsigned m, unsigned &next,
+                           bool start = false) {
     const __m256i rank = _mm256_load_si256(reinterpret_cast<const __m256i *>(RANK[m].data()));
-    const __m256i idx = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(next)), rank);
-    a.active = _mm256_blendv_epi8(a.active, _mm256_cmpgt_epi32(r.n, idx), fin);
+    __m256i idx = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(next)), rank);
+    const __m256i real = _mm256_cmpgt_epi32(r.n, idx);
+    a.active = _mm256_blendv_epi8(a.active, real, fin);
+    if (start)
+        idx = _mm256_min_epu32(idx, r.last);
+    else
+        fin = _mm256_and_si256(fin, real);
     const __m256i x = _mm256_add_epi32(r.isx, _mm256_mullo_epi32(idx, r.ixx));
     a.idx = _mm256_blendv_epi8(a.idx, idx, fin);
-    a.u = _mm256_blendv_epi8(a.u, x, fin);
-    a.v = _mm256_blendv_epi8(a.v, r.v0, fin);
+    if (X) {
+        const __m256i fin_x = _mm256_shuffle_epi32(fin, EXCHANGE);
+        a.u = _mm256_blendv_epi8(a.u, _mm256_shuffle_epi32(x, EXCHANGE), fin_x);
+        a.v = _mm256_blendv_epi8(a.v, r.v0, fin_x);
+    } else {
+        a.u = _mm256_blendv_epi8(a.u, x, fin);
+        a.v = _mm256_blendv_epi8(a.v, r.v0, fin);
+    }
     a.cu = _mm256_blendv_epi8(a.cu, r.julia ? r.ca : x, fin);
     a.cux = _mm256_shuffle_epi32(a.cu, EXCHANGE);
     a.cnt = _mm256_blendv_epi8(a.cnt, r.c0, fin);
@@ -174,12 +195,27 @@ ZQ_AVX2_INLINE void refill(Lanes &a, const Row &r, __m256i fin, unsigned m, unsi
 // Writes the records of the lanes that are done and gives them new pixels. A lane is done when it
 // escaped, ran past the limit, or (when cycles are looked at) came back to its saved state: only a
 // lane that never escaped gets that far, so a repeat means it never will. Once one lane is done,
-// every working lane of the group writes its record: one still at work writes a value that its
-// last store replaces. Idle lanes write to a scratch word. Returns how many lanes are still
-// working.
-ZQ_AVX2_INLINE int finish(Lanes &a, const Row &r, bool cycles, unsigned &next, std::uint32_t *rec) {
+// every lane of the group writes its record: one still at work writes a value that its last
+// store replaces, an idle one its final record again. Returns how many lanes are still working.
+// The state two steps before a block's end. Equal to the state at the end, the pixel is in a
+// cycle of one or two steps, where the inner pixels of shallow views mostly end up soon.
+struct Recent {
+    __m256i u, v;
+};
+
+// X: the state is in exchanged order, which only blocks of odd length leave, and those do not
+// look for long cycles.
+template <bool X>
+ZQ_AVX2_INLINE int finish(Lanes &a, const Row &r, bool cycles, const Recent *recent, unsigned &next,
+                          std::uint32_t *rec) {
     const __m256i over = _mm256_cmpgt_epi32(a.cnt, r.limit);
     __m256i stop = over;
+    if (recent) {
+        __m256i same = _mm256_and_si256(_mm256_cmpeq_epi32(a.u, recent->u),
+                                        _mm256_cmpeq_epi32(a.v, recent->v));
+        if (X) same = _mm256_shuffle_epi32(same, EXCHANGE);
+        stop = _mm256_or_si256(stop, same);
+    }
     if (cycles) {
         const __m256i same =
             _mm256_and_si256(_mm256_cmpeq_epi32(a.u, a.su), _mm256_cmpeq_epi32(a.v, a.sv));
@@ -192,42 +228,57 @@ ZQ_AVX2_INLINE int finish(Lanes &a, const Row &r, bool cycles, unsigned &next, s
     const __m256i fin = _mm256_andnot_si256(_mm256_andnot_si256(stop, a.alive), a.active);
     const auto m = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(fin)));
     if (m) {
-        // Each lane's pixel (NONE when idle) and palette index in one word, taken out two lanes
-        // at a time: lane extractions run on the vector units the steps need.
-        constexpr unsigned NONE = 0xFFFF; // no pixel: a row has at most 65535
         const __m256i count = _mm256_andnot_si256(_mm256_or_si256(a.alive, over), a.cnt);
-        const __m256i word = _mm256_or_si256(
-            _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(count, r.mask), 16), a.idx),
-            _mm256_andnot_si256(a.active, _mm256_set1_epi32(NONE)));
-        const __m128i lo = _mm256_castsi256_si128(word), hi = _mm256_extracti128_si256(word, 1);
-        const std::uint64_t pairs[4] = {static_cast<std::uint64_t>(_mm_cvtsi128_si64(lo)),
-                                        static_cast<std::uint64_t>(_mm_extract_epi64(lo, 1)),
-                                        static_cast<std::uint64_t>(_mm_cvtsi128_si64(hi)),
-                                        static_cast<std::uint64_t>(_mm_extract_epi64(hi, 1))};
-        std::uint32_t scratch;
-        const auto put = [rec, &scratch](std::uint32_t w) {
-            const std::uint32_t at = w & 0xFFFF;
-            *(at == NONE ? &scratch : rec + at) = zq_record(w >> 16);
-        };
-#pragma GCC unroll 4
-        for (std::uint64_t p : pairs) {
-            put(static_cast<std::uint32_t>(p));
-            put(static_cast<std::uint32_t>(p >> 32));
-        }
-        refill(a, r, fin, m, next);
+        alignas(32) std::uint32_t out[8], at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(out),
+                           _mm256_or_si256(_mm256_and_si256(count, r.mask), r.color));
+        _mm256_store_si256(reinterpret_cast<__m256i *>(at), a.idx);
+#pragma GCC unroll 8
+        for (int l = 0; l < 8; ++l)
+            rec[at[l]] = out[l];
+        refill<X>(a, r, fin, m, next);
     }
     return __builtin_popcount(
         static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(a.active))));
 }
 
+// A short block of steps from the lanes' order X, which an odd block leaves exchanged. The
+// state two steps before the end is kept (see Recent).
+template <int G, int BLOCK, bool X, int K = 0>
+ZQ_AVX2_INLINE void steps(Lanes *g, const Row &r, Recent *recent) {
+    if constexpr (K < BLOCK) {
+        if constexpr (K == BLOCK - 2)
+            for (int i = 0; i < G; ++i)
+                recent[i] = {g[i].u, g[i].v};
+        for (int i = 0; i < G; ++i)
+            step<(K % 2 == 0) != X>(g[i], r);
+        steps<G, BLOCK, X, K + 1>(g, r, recent);
+    }
+}
+
+// Finishes the block of every group; true once the row's pixels are handed out and the lanes
+// still working fit in fewer groups.
+template <bool X, int G, int BLOCK>
+ZQ_AVX2_INLINE bool finish_all(Lanes *g, const Row &r, const Recent *recent, unsigned &next,
+                               unsigned round, std::uint32_t *rec) {
+    const bool cycles = r.looks && round % (CYCLE_TESTS / BLOCK) == 0;
+    int busy = 0;
+#pragma GCC unroll 8
+    for (int i = 0; i < G; ++i)
+        busy += finish<X>(g[i], r, cycles, recent ? &recent[i] : nullptr, next, rec);
+    return busy <= 8 * (G - 1) && next >= r.count;
+}
+
 // Runs G groups until the row's pixels are handed out and the lanes still working fit in fewer
-// groups. round counts the blocks of the row. Long blocks test at their ends (see Deferred).
+// groups, and leaves the lanes in order. round counts the blocks of the row. Long blocks test
+// at their ends (see Deferred), short ones look for short cycles (see Recent).
 template <int G, int BLOCK>
 ZQ_AVX2 void run(Lanes *g, const Row &r, unsigned &next, unsigned &round, std::uint32_t *rec) {
-    constexpr unsigned CYCLE_BLOCKS = CYCLE_TESTS / BLOCK;
-    constexpr bool DEFER = BLOCK == LONG_BLOCK;
+    constexpr bool DEFER = BLOCK == LONG_BLOCK, ODD = BLOCK % 2 != 0;
+    static_assert(!(DEFER && ODD));
+    Recent recent[G]; // short blocks only
     for (;; ++round) {
-        if (DEFER) {
+        if constexpr (DEFER) {
             Deferred<BLOCK> d[G];
 #pragma GCC unroll 16
             for (int k = 0; k < BLOCK; ++k)
@@ -237,23 +288,23 @@ ZQ_AVX2 void run(Lanes *g, const Row &r, unsigned &next, unsigned &round, std::u
 #pragma GCC unroll 8
             for (int i = 0; i < G; ++i)
                 settle(g[i], r, d[i]);
+            if (finish_all<false, G, BLOCK>(g, r, nullptr, next, round, rec)) return;
         } else {
-#pragma GCC unroll 16
-            for (int k = 0; k < BLOCK; k += 2) {
-#pragma GCC unroll 8
-                for (int i = 0; i < G; ++i)
-                    step<true>(g[i], r);
-#pragma GCC unroll 8
-                for (int i = 0; i < G; ++i)
-                    step<false>(g[i], r);
+            steps<G, BLOCK, false>(g, r, recent);
+            if (finish_all<ODD, G, BLOCK>(g, r, recent, next, round, rec)) {
+                if (ODD)
+                    for (int i = 0; i < G; ++i) {
+                        g[i].u = _mm256_shuffle_epi32(g[i].u, EXCHANGE);
+                        g[i].v = _mm256_shuffle_epi32(g[i].v, EXCHANGE);
+                    }
+                return;
+            }
+            if constexpr (ODD) {
+                ++round;
+                steps<G, BLOCK, true>(g, r, recent);
+                if (finish_all<false, G, BLOCK>(g, r, recent, next, round, rec)) return;
             }
         }
-        const bool cycles = r.looks && round % CYCLE_BLOCKS == 0;
-        int busy = 0;
-#pragma GCC unroll 8
-        for (int i = 0; i < G; ++i)
-            busy += finish(g[i], r, cycles, next, rec);
-        if (busy <= 8 * (G - 1) && next >= r.count) return;
     }
 }
 
@@ -301,11 +352,12 @@ ZQ_AVX2_INLINE void pack(Lanes &a, Packed &p) {
     p.k += __builtin_popcount(m);
 }
 
-// Fills G groups with the packed lanes; the lanes past them shadow the first, idle.
+// Fills G groups with the packed lanes; the lanes past them shadow the first of their group,
+// idle.
 template <int G> ZQ_AVX2_INLINE void unpack(Lanes *g, Packed &p) {
     for (int i = 0; i < Packed::FIELDS; ++i)
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(&p.f[i][p.k]),
-                            _mm256_set1_epi32(static_cast<int>(p.f[i][0])));
+                            _mm256_set1_epi32(static_cast<int>(p.f[i][8 * (G - 1)])));
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     for (int j = 0; j < G; ++j) {
         const auto f = fields(g[j]);
@@ -336,7 +388,7 @@ template <int BLOCK> ZQ_AVX2 void run_row(const Row &r, std::uint32_t *rec) {
     Lanes g[GROUPS] = {};
 #pragma GCC unroll 8
     for (Lanes &l : g)
-        refill(l, r, all, 0xFF, next);
+        refill(l, r, all, 0xFF, next, true);
     unsigned round = 1;
     run<GROUPS, BLOCK>(g, r, next, round, rec);
 
@@ -365,6 +417,7 @@ ZQ_AVX2 void zq_row_fixed_avx2(const ZqRowInput &in, std::uint32_t *rec) {
     r.looks = in.max_count >= LOOK_LIMIT;
     r.count = zq_row_length(in.comp_x);
     r.n = _mm256_set1_epi32(static_cast<int>(r.count));
+    r.last = _mm256_sub_epi32(r.n, _mm256_set1_epi32(1));
     r.isx = _mm256_set1_epi32(in.isx);
     r.ixx = _mm256_set1_epi32(in.ixx);
     r.v0 = _mm256_set1_epi32(in.iy);
@@ -379,6 +432,8 @@ ZQ_AVX2 void zq_row_fixed_avx2(const ZqRowInput &in, std::uint32_t *rec) {
 
     if (in.max_count >= LONG_BLOCK_LIMIT)
         run_row<LONG_BLOCK>(r, rec);
+    else if (r.looks)
+        run_row<MID_BLOCK>(r, rec);
     else
         run_row<SHORT_BLOCK>(r, rec);
 }
