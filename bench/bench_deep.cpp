@@ -1,7 +1,8 @@
 // The deep path at a width of 1e-100 with a limit of 20000, against the extended path, on two
 // views (Spiral and Tip, see deep_view).
 //  - BM_DeepRows: the effective rate, pixel-iterations of the definition per second (those
-//    skipped by linear steps counted), one thread; vs_shallow is that against
+//    skipped by linear steps counted), one thread, from the fastest run in processor time (as
+//    every figure here); vs_shallow is that against
 //    BM_NdpShallowRows, the extended path on a shallow view of the same limit, vs_every_test
 //    against BM_NdpLimitRows; the computed iterations, linear steps and rebases per pixel.
 //  - BM_DeepRowsStepwise: the same view stepping every iteration; ns_per_iteration is the
@@ -11,10 +12,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <thread>
 #include <vector>
 
+#include "bench_clock.h"
 #include "deep/deep_view.h"
 #include "engine/dib.h"
 #include "engine/view.h"
@@ -81,19 +82,19 @@ NdpRows ndp_rows(int zq_flag, double cx, double cy, double w, double ca, double 
     return r;
 }
 
-// Definition tests per second of the fast extended form over the rows.
+// Definition tests per second of the fast extended form over the rows, from the fastest run.
 double run_ndp(benchmark::State &state, const NdpRows &r) {
     std::vector<std::uint32_t> rec(WIDTH);
-    double seconds = 0;
+    double best = 1e30;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = bench_clock::cpu_seconds();
         for (const ZqRowInput &in : r.rows) {
             zq_row_ndp_fast(in, rec.data());
             benchmark::DoNotOptimize(rec.data());
         }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best = std::min(best, bench_clock::cpu_seconds() - start);
     }
-    const double rate = r.tests * static_cast<double>(state.iterations()) / seconds;
+    const double rate = r.tests / best;
     state.counters["tests"] = rate;
     return rate;
 }
@@ -124,29 +125,30 @@ void deep_rows(benchmark::State &state, View v, bool linear) {
     DeepFrame frame(ref, pic);
     frame.set_linear_steps(linear);
     std::vector<std::uint32_t> counts(WIDTH);
-    double tests = 0, seconds = 0;
+    double tests = 0, best = 1e30;
     DeepStats stats;
     for (auto _ : state) {
         tests = 0;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = bench_clock::cpu_seconds();
         for (int cj = HEIGHT; cj >= 1; cj -= 9) {
             frame.row(cj, counts.data(), &stats);
             for (std::uint32_t c : counts)
                 tests += c ? c : LIMIT;
         }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best = std::min(best, bench_clock::cpu_seconds() - start);
     }
+    // Every run computes the same: the counters are those of one, timed by the fastest.
     const double runs = static_cast<double>(state.iterations());
-    const double computed = static_cast<double>(stats.computed.load());
-    const double skipped = static_cast<double>(stats.skipped.load());
-    state.counters["tests"] = tests * runs / seconds;
-    state.counters["computed"] = computed / seconds;
-    state.counters["ns_per_iteration"] = seconds * 1e9 / computed;
+    const double computed = static_cast<double>(stats.computed.load()) / runs;
+    const double skipped = static_cast<double>(stats.skipped.load()) / runs;
+    state.counters["tests"] = tests / best;
+    state.counters["computed"] = computed / best;
+    state.counters["ns_per_iteration"] = best * 1e9 / computed;
     state.counters["skipped_share"] = skipped / std::max(1.0, skipped + computed);
-    const double pixels = runs * WIDTH * ((HEIGHT + 8) / 9);
+    const double pixels = WIDTH * ((HEIGHT + 8) / 9);
     state.counters["computed_per_pixel"] = computed / pixels;
-    state.counters["steps_per_pixel"] = static_cast<double>(stats.steps.load()) / pixels;
-    state.counters["rebases_per_pixel"] = static_cast<double>(stats.rebases.load()) / pixels;
+    state.counters["steps_per_pixel"] = static_cast<double>(stats.steps.load()) / runs / pixels;
+    state.counters["rebases_per_pixel"] = static_cast<double>(stats.rebases.load()) / runs / pixels;
     state.counters["guarded"] = static_cast<double>(stats.guarded.load()) / runs;
 }
 

@@ -448,7 +448,9 @@ TEST_F(Dialogs, HandlesOfTheDialogGoStaleWhenItEnds) {
 
 TEST_F(Dialogs, SizesComeFromTheDialogUnitsOfTheNamedFont) {
     const QFontMetrics fm(QFont("VL PGothic", 10));
-    const int avg = fm.averageCharWidth();
+    const int letters =
+        fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const int avg = (letters + 26) / 52;
     auto px_x = [&](int u) { return static_cast<int>(std::lround(u * avg / 4.0)); };
     auto px_y = [&](int u) { return static_cast<int>(std::lround(u * fm.height() / 8.0)); };
     RECT dialog{}, frame{};

@@ -15,8 +15,8 @@ class QFont;
 
 namespace plat::qt {
 
-// Dialog units of a font: a horizontal unit is a quarter of the font's average character
-// width, a vertical one an eighth of its height.
+// Dialog units of a font: a horizontal unit is a quarter of the average advance of "A"–"Z"
+// and "a"–"z", a vertical one an eighth of its height.
 struct DialogUnits {
     int char_width = 0, line_height = 0;
     int x(int units) const;

@@ -52,11 +52,33 @@ int DialogUnits::y(int units) const {
     return static_cast<int>(std::lround(units * line_height / 8.0));
 }
 
-// As the classic platform has them: the font's own average character width across, its
-// height down.
+// As the classic platform has them: the average advance of the Latin letters across (the
+// font's own average width counts its ideographs, which the templates were not laid out
+// for), its height down.
 DialogUnits dialog_units(const QFont &font) {
     const QFontMetrics fm(font);
-    return DialogUnits{fm.averageCharWidth(), fm.height()};
+    const int letters = fm.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return DialogUnits{(letters + 26) / 52, fm.height()};
+}
+
+// The template's rectangle. A one-line static text a few pixels wider than its rectangle in
+// this font grows away from the side it is aligned to, so its text shows whole.
+static QRect text_room(const ControlTemplate &t, const DialogUnits &u, const QFont &font) {
+    QRect r(u.x(t.x), u.y(t.y), u.x(t.cx), u.y(t.cy));
+    const DWORD align = t.style & 0x0F;
+    if (t.kind != ControlKind::Static || t.text.empty() || align > SS_RIGHT) return r;
+    const QFontMetrics fm(font);
+    if (r.height() >= 2 * fm.height()) return r;
+    const int extra = fm.horizontalAdvance(QString::fromStdString(t.text)) - r.width();
+    if (extra <= 0) return r;
+    if (align == SS_RIGHT)
+        r.setLeft(r.left() - extra);
+    else if (align == SS_CENTER)
+        r.adjust(-extra / 2, 0, extra - extra / 2, 0);
+    else
+        r.setRight(r.right() + extra);
+    return r;
 }
 
 ResourceScript &added_dialog_templates() {
@@ -120,7 +142,7 @@ bool DialogWindow::add_control(const ControlTemplate &t, const DialogUnits &u) {
     WindowRec *w = rec.get();
     const HWND h = adopt_window(std::move(rec));
     if (!h) return false;
-    const QRect geometry(u.x(t.x), u.y(t.y), u.x(t.cx), u.y(t.cy));
+    const QRect geometry = text_room(t, u, font());
     window_set_client_size(w, geometry.width(), geometry.height());
 
     Control *c = make_control(t, h, self_, this);
