@@ -159,7 +159,8 @@ template <int BLOCK> ZQ_AVX2_INLINE void settle(Lanes &a, const Row &r, const De
 // A shadow is that only in its pixel's own group, which settles its block as one (see
 // settle); groups past the row's end hold no working lane and never write.
 // X: the state is in exchanged order (after an odd block), the new pixels' start with it.
-template <bool X = false>
+// LOOKS: as for finish.
+template <bool X = false, bool LOOKS = true>
 ZQ_AVX2_INLINE void refill(Lanes &a, const Row &r, __m256i fin, unsigned m, unsigned &next,
                            bool start = false) {
     const __m256i rank = _mm256_load_si256(reinterpret_cast<const __m256i *>(RANK[m].data()));
@@ -184,7 +185,7 @@ ZQ_AVX2_INLINE void refill(Lanes &a, const Row &r, __m256i fin, unsigned m, unsi
     a.cux = _mm256_shuffle_epi32(a.cu, EXCHANGE);
     a.cnt = _mm256_blendv_epi8(a.cnt, r.c0, fin);
     a.alive = _mm256_or_si256(a.alive, fin);
-    if (r.looks) {
+    if (LOOKS && r.looks) {
         a.su = _mm256_blendv_epi8(a.su, x, fin);
         a.sv = _mm256_blendv_epi8(a.sv, r.v0, fin);
         a.thr = _mm256_blendv_epi8(a.thr, r.c0, fin);
@@ -203,9 +204,9 @@ struct Recent {
     __m256i u, v;
 };
 
-// X: the state is in exchanged order, which only blocks of odd length leave, and those do not
-// look for long cycles.
-template <bool X>
+// X: the state is in exchanged order, which only blocks of odd length leave; those do not look
+// for long cycles (LOOKS false), as the states compared must be in the same order.
+template <bool X, bool LOOKS>
 ZQ_AVX2_INLINE int finish(Lanes &a, const Row &r, bool cycles, const Recent *recent, unsigned &next,
                           std::uint32_t *rec) {
     const __m256i over = _mm256_cmpgt_epi32(a.cnt, r.limit);
@@ -216,7 +217,7 @@ ZQ_AVX2_INLINE int finish(Lanes &a, const Row &r, bool cycles, const Recent *rec
         if (X) same = _mm256_shuffle_epi32(same, EXCHANGE);
         stop = _mm256_or_si256(stop, same);
     }
-    if (cycles) {
+    if (LOOKS && cycles) {
         const __m256i same =
             _mm256_and_si256(_mm256_cmpeq_epi32(a.u, a.su), _mm256_cmpeq_epi32(a.v, a.sv));
         stop = _mm256_or_si256(stop, same);
@@ -236,7 +237,7 @@ ZQ_AVX2_INLINE int finish(Lanes &a, const Row &r, bool cycles, const Recent *rec
 #pragma GCC unroll 8
         for (int l = 0; l < 8; ++l)
             rec[at[l]] = out[l];
-        refill<X>(a, r, fin, m, next);
+        refill<X, LOOKS>(a, r, fin, m, next);
     }
     return __builtin_popcount(
         static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(a.active))));
@@ -261,11 +262,12 @@ ZQ_AVX2_INLINE void steps(Lanes *g, const Row &r, Recent *recent) {
 template <bool X, int G, int BLOCK>
 ZQ_AVX2_INLINE bool finish_all(Lanes *g, const Row &r, const Recent *recent, unsigned &next,
                                unsigned round, std::uint32_t *rec) {
-    const bool cycles = r.looks && round % (CYCLE_TESTS / BLOCK) == 0;
+    constexpr bool LOOKS = BLOCK % 2 == 0;
+    const bool cycles = LOOKS && r.looks && round % (CYCLE_TESTS / BLOCK) == 0;
     int busy = 0;
 #pragma GCC unroll 8
     for (int i = 0; i < G; ++i)
-        busy += finish<X>(g[i], r, cycles, recent ? &recent[i] : nullptr, next, rec);
+        busy += finish<X, LOOKS>(g[i], r, cycles, recent ? &recent[i] : nullptr, next, rec);
     return busy <= 8 * (G - 1) && next >= r.count;
 }
 
