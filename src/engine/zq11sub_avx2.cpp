@@ -22,7 +22,7 @@ namespace {
 // block leaves the lanes in exchanged order, which the next one undoes; as states compared for
 // long cycles must be in the same order, only the blocks of limits without those looks are odd.
 constexpr int SHORT_BLOCK = 7; // limits below LOOK_LIMIT
-constexpr int MID_BLOCK = 6;
+constexpr int MID_BLOCK = 6;   // limits with those looks
 constexpr int LONG_BLOCK = 12;
 constexpr unsigned LONG_BLOCK_LIMIT = 256; // limits from here on take the long blocks
 constexpr int GROUPS = 5; // groups of eight lanes in flight: fewer leave the multipliers idle
@@ -158,7 +158,7 @@ template <int BLOCK> ZQ_AVX2_INLINE void settle(Lanes &a, const Row &r, const De
 // and so its pixel's final record, which lets finish write records without a branch per lane.
 // A shadow is that only in its pixel's own group, which settles its block as one (see
 // settle); groups past the row's end hold no working lane and never write.
-// X: the state is in exchanged order (after an odd block), the new pixels' start with it.
+// X: the state is in exchanged order (after an odd block), and the new pixels start in it.
 // LOOKS: as for finish.
 template <bool X = false, bool LOOKS = true>
 ZQ_AVX2_INLINE void refill(Lanes &a, const Row &r, __m256i fin, unsigned m, unsigned &next,
@@ -193,17 +193,18 @@ ZQ_AVX2_INLINE void refill(Lanes &a, const Row &r, __m256i fin, unsigned m, unsi
     next += static_cast<unsigned>(__builtin_popcount(m));
 }
 
-// Writes the records of the lanes that are done and gives them new pixels. A lane is done when it
-// escaped, ran past the limit, or (when cycles are looked at) came back to its saved state: only a
-// lane that never escaped gets that far, so a repeat means it never will. Once one lane is done,
-// every lane of the group writes its record: one still at work writes a value that its last
-// store replaces, an idle one its final record again. Returns how many lanes are still working.
 // The state two steps before a block's end. Equal to the state at the end, the pixel is in a
 // cycle of one or two steps, where the inner pixels of shallow views mostly end up soon.
 struct Recent {
     __m256i u, v;
 };
 
+// Writes the records of the lanes that are done and gives them new pixels. A lane is done when it
+// escaped, ran past the limit, or came back to a state it had: its saved one (when cycles are
+// looked at) or the one of recent. Only a lane that never escaped gets that far, so a repeat
+// means it never will. Once one lane is done,
+// every lane of the group writes its record: one still at work writes a value that its last
+// store replaces, an idle one its final record again. Returns how many lanes are still working.
 // X: the state is in exchanged order, which only blocks of odd length leave; those do not look
 // for long cycles (LOOKS false), as the states compared must be in the same order.
 template <bool X, bool LOOKS>
