@@ -18,9 +18,11 @@ namespace {
 
 // Iterations between looks at the lanes (a block): a lane that finishes inside a block runs on
 // to its end, while a look costs about as much as a few steps. So pixels that end after a few
-// dozen tests want short blocks and deep views long ones; the limit tells them apart. Even: a
-// block leaves the lanes in order.
-constexpr int SHORT_BLOCK = 6;
+// dozen tests want short blocks and deep views long ones; the limit tells them apart. An odd
+// block leaves the lanes in exchanged order, which the next one undoes; as states compared for
+// long cycles must be in the same order, only the blocks of limits without those looks are odd.
+constexpr int SHORT_BLOCK = 7; // limits below LOOK_LIMIT
+constexpr int MID_BLOCK = 6;   // limits with those looks
 constexpr int LONG_BLOCK = 12;
 constexpr unsigned LONG_BLOCK_LIMIT = 256; // limits from here on take the long blocks
 constexpr int GROUPS = 5; // groups of eight lanes in flight: fewer leave the multipliers idle
@@ -156,6 +158,9 @@ template <int BLOCK> ZQ_AVX2_INLINE void settle(Lanes &a, const Row &r, const De
 // and so its pixel's final record, which lets finish write records without a branch per lane.
 // A shadow is that only in its pixel's own group, which settles its block as one (see
 // settle); groups past the row's end hold no working lane and never write.
+// X: the state is in exchanged order (after an odd block), and the new pixels start in it.
+// LOOKS: as for finish.
+template <bool X = false, bool LOOKS = true>
 ZQ_AVX2_INLINE void refill(Lanes &a, const Row &r, __m256i fin, unsigned m, unsigned &next,
                            bool start = false) {
     const __m256i rank = _mm256_load_si256(reinterpret_cast<const __m256i *>(RANK[m].data()));
@@ -168,13 +173,19 @@ ZQ_AVX2_INLINE void refill(Lanes &a, const Row &r, __m256i fin, unsigned m, unsi
         fin = _mm256_and_si256(fin, real);
     const __m256i x = _mm256_add_epi32(r.isx, _mm256_mullo_epi32(idx, r.ixx));
     a.idx = _mm256_blendv_epi8(a.idx, idx, fin);
-    a.u = _mm256_blendv_epi8(a.u, x, fin);
-    a.v = _mm256_blendv_epi8(a.v, r.v0, fin);
+    if (X) {
+        const __m256i fin_x = _mm256_shuffle_epi32(fin, EXCHANGE);
+        a.u = _mm256_blendv_epi8(a.u, _mm256_shuffle_epi32(x, EXCHANGE), fin_x);
+        a.v = _mm256_blendv_epi8(a.v, r.v0, fin_x);
+    } else {
+        a.u = _mm256_blendv_epi8(a.u, x, fin);
+        a.v = _mm256_blendv_epi8(a.v, r.v0, fin);
+    }
     a.cu = _mm256_blendv_epi8(a.cu, r.julia ? r.ca : x, fin);
     a.cux = _mm256_shuffle_epi32(a.cu, EXCHANGE);
     a.cnt = _mm256_blendv_epi8(a.cnt, r.c0, fin);
     a.alive = _mm256_or_si256(a.alive, fin);
-    if (r.looks) {
+    if (LOOKS && r.looks) {
         a.su = _mm256_blendv_epi8(a.su, x, fin);
         a.sv = _mm256_blendv_epi8(a.sv, r.v0, fin);
         a.thr = _mm256_blendv_epi8(a.thr, r.c0, fin);
@@ -182,15 +193,32 @@ ZQ_AVX2_INLINE void refill(Lanes &a, const Row &r, __m256i fin, unsigned m, unsi
     next += static_cast<unsigned>(__builtin_popcount(m));
 }
 
+// The state two steps before a block's end. Equal to the state at the end, the pixel is in a
+// cycle of one or two steps, where the inner pixels of shallow views mostly end up soon.
+struct Recent {
+    __m256i u, v;
+};
+
 // Writes the records of the lanes that are done and gives them new pixels. A lane is done when it
-// escaped, ran past the limit, or (when cycles are looked at) came back to its saved state: only a
-// lane that never escaped gets that far, so a repeat means it never will. Once one lane is done,
+// escaped, ran past the limit, or came back to a state it had: its saved one (when cycles are
+// looked at) or the one of recent. Only a lane that never escaped gets that far, so a repeat
+// means it never will. Once one lane is done,
 // every lane of the group writes its record: one still at work writes a value that its last
 // store replaces, an idle one its final record again. Returns how many lanes are still working.
-ZQ_AVX2_INLINE int finish(Lanes &a, const Row &r, bool cycles, unsigned &next, std::uint32_t *rec) {
+// X: the state is in exchanged order, which only blocks of odd length leave; those do not look
+// for long cycles (LOOKS false), as the states compared must be in the same order.
+template <bool X, bool LOOKS>
+ZQ_AVX2_INLINE int finish(Lanes &a, const Row &r, bool cycles, const Recent *recent, unsigned &next,
+                          std::uint32_t *rec) {
     const __m256i over = _mm256_cmpgt_epi32(a.cnt, r.limit);
     __m256i stop = over;
-    if (cycles) {
+    if (recent) {
+        __m256i same = _mm256_and_si256(_mm256_cmpeq_epi32(a.u, recent->u),
+                                        _mm256_cmpeq_epi32(a.v, recent->v));
+        if (X) same = _mm256_shuffle_epi32(same, EXCHANGE);
+        stop = _mm256_or_si256(stop, same);
+    }
+    if (LOOKS && cycles) {
         const __m256i same =
             _mm256_and_si256(_mm256_cmpeq_epi32(a.u, a.su), _mm256_cmpeq_epi32(a.v, a.sv));
         stop = _mm256_or_si256(stop, same);
@@ -210,19 +238,50 @@ ZQ_AVX2_INLINE int finish(Lanes &a, const Row &r, bool cycles, unsigned &next, s
 #pragma GCC unroll 8
         for (int l = 0; l < 8; ++l)
             rec[at[l]] = out[l];
-        refill(a, r, fin, m, next);
+        refill<X, LOOKS>(a, r, fin, m, next);
     }
     return __builtin_popcount(
         static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(a.active))));
 }
 
+// A short block of steps from the lanes' order X, which an odd block leaves exchanged. The
+// state two steps before the end is kept (see Recent).
+template <int G, int BLOCK, bool X, int K = 0>
+ZQ_AVX2_INLINE void steps(Lanes *g, const Row &r, Recent *recent) {
+    if constexpr (K < BLOCK) {
+        if constexpr (K == BLOCK - 2)
+            for (int i = 0; i < G; ++i)
+                recent[i] = {g[i].u, g[i].v};
+        for (int i = 0; i < G; ++i)
+            step<(K % 2 == 0) != X>(g[i], r);
+        steps<G, BLOCK, X, K + 1>(g, r, recent);
+    }
+}
+
+// Finishes the block of every group; true once the row's pixels are handed out and the lanes
+// still working fit in fewer groups.
+template <bool X, int G, int BLOCK>
+ZQ_AVX2_INLINE bool finish_all(Lanes *g, const Row &r, const Recent *recent, unsigned &next,
+                               unsigned round, std::uint32_t *rec) {
+    constexpr bool LOOKS = BLOCK % 2 == 0;
+    const bool cycles = LOOKS && r.looks && round % (CYCLE_TESTS / BLOCK) == 0;
+    int busy = 0;
+#pragma GCC unroll 8
+    for (int i = 0; i < G; ++i)
+        busy += finish<X, LOOKS>(g[i], r, cycles, recent ? &recent[i] : nullptr, next, rec);
+    return busy <= 8 * (G - 1) && next >= r.count;
+}
+
 // Runs G groups until the row's pixels are handed out and the lanes still working fit in fewer
-// groups. round counts the blocks of the row. Long blocks test at their ends (see Deferred).
+// groups, and leaves the lanes in order. round counts the blocks of the row. Long blocks test
+// at their ends (see Deferred), short ones look for short cycles (see Recent).
 template <int G, int BLOCK>
 ZQ_AVX2 void run(Lanes *g, const Row &r, unsigned &next, unsigned &round, std::uint32_t *rec) {
-    constexpr unsigned CYCLE_BLOCKS = CYCLE_TESTS / BLOCK;
+    constexpr bool DEFER = BLOCK == LONG_BLOCK, ODD = BLOCK % 2 != 0;
+    static_assert(!(DEFER && ODD));
+    Recent recent[G]; // short blocks only
     for (;; ++round) {
-        if constexpr (BLOCK == LONG_BLOCK) {
+        if constexpr (DEFER) {
             Deferred<BLOCK> d[G];
 #pragma GCC unroll 16
             for (int k = 0; k < BLOCK; ++k)
@@ -232,23 +291,23 @@ ZQ_AVX2 void run(Lanes *g, const Row &r, unsigned &next, unsigned &round, std::u
 #pragma GCC unroll 8
             for (int i = 0; i < G; ++i)
                 settle(g[i], r, d[i]);
+            if (finish_all<false, G, BLOCK>(g, r, nullptr, next, round, rec)) return;
         } else {
-#pragma GCC unroll 16
-            for (int k = 0; k < BLOCK; k += 2) {
-#pragma GCC unroll 8
-                for (int i = 0; i < G; ++i)
-                    step<true>(g[i], r);
-#pragma GCC unroll 8
-                for (int i = 0; i < G; ++i)
-                    step<false>(g[i], r);
+            steps<G, BLOCK, false>(g, r, recent);
+            if (finish_all<ODD, G, BLOCK>(g, r, recent, next, round, rec)) {
+                if (ODD)
+                    for (int i = 0; i < G; ++i) {
+                        g[i].u = _mm256_shuffle_epi32(g[i].u, EXCHANGE);
+                        g[i].v = _mm256_shuffle_epi32(g[i].v, EXCHANGE);
+                    }
+                return;
+            }
+            if constexpr (ODD) {
+                ++round;
+                steps<G, BLOCK, true>(g, r, recent);
+                if (finish_all<false, G, BLOCK>(g, r, recent, next, round, rec)) return;
             }
         }
-        const bool cycles = r.looks && round % CYCLE_BLOCKS == 0;
-        int busy = 0;
-#pragma GCC unroll 8
-        for (int i = 0; i < G; ++i)
-            busy += finish(g[i], r, cycles, next, rec);
-        if (busy <= 8 * (G - 1) && next >= r.count) return;
     }
 }
 
@@ -376,6 +435,8 @@ ZQ_AVX2 void zq_row_fixed_avx2(const ZqRowInput &in, std::uint32_t *rec) {
 
     if (in.max_count >= LONG_BLOCK_LIMIT)
         run_row<LONG_BLOCK>(r, rec);
+    else if (r.looks)
+        run_row<MID_BLOCK>(r, rec);
     else
         run_row<SHORT_BLOCK>(r, rec);
 }
