@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <ctime>
 
@@ -43,29 +42,20 @@ inline double measure_hz() {
     return static_cast<double>(LOOPS * 32) / best;
 }
 
-inline double wall_seconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 // Times each iteration on its own and reports the fastest, so that other work on a shared
-// machine shows as spread, not as a slower figure. Rows on the calling thread are timed in
-// processor time, which leaves out time while another task holds the core; work spread over
-// threads (the renderer's worker and writer) in elapsed time, as processor time would add up
-// a waiting thread's spinning. Figures: pixel-iterations per second
-// ("Gpi/s"), the clock measured around the runs ("GHz") and cycles per pixel-iteration ("cyc/pi").
+// machine shows as spread, not as a slower figure. The work runs on the calling thread and is
+// timed in processor time, which leaves out time while another task holds the core. Figures:
+// pixel-iterations per second ("Gpi/s"), the clock measured around the runs ("GHz") and cycles
+// per pixel-iteration ("cyc/pi").
 class Best {
   public:
-    enum class Clock { Processor, Elapsed };
-    explicit Best(double pixel_iterations, Clock clock = Clock::Processor)
-        : work_(pixel_iterations), now_(clock == Clock::Processor ? cpu_seconds : wall_seconds),
-          hz_(measure_hz()) {}
+    explicit Best(double pixel_iterations) : work_(pixel_iterations), hz_(measure_hz()) {}
 
     template <class F> void run(benchmark::State &state, F &&body) {
         for (auto _ : state) {
-            const double start = now_();
+            const double start = cpu_seconds();
             body();
-            best_ = std::min(best_, now_() - start);
+            best_ = std::min(best_, cpu_seconds() - start);
         }
         hz_ = std::max(hz_, measure_hz());
         state.counters["Gpi/s"] = work_ / best_ * 1e-9;
@@ -76,7 +66,6 @@ class Best {
 
   private:
     double work_;
-    double (*now_)();
     double hz_;
     double best_ = 1e30;
 };

@@ -144,7 +144,8 @@ void BM_RenderView(benchmark::State &state) {
     job.ndp = ndp;
     job.threads = 1;
     const RenderSink discard = [](const std::uint8_t *, std::size_t) { return true; };
-    bench_clock::Best best(picture_tests(p, ndp), bench_clock::Best::Clock::Elapsed);
+    // One thread renders in the calling thread, so its processor time is the picture's.
+    bench_clock::Best best(picture_tests(p, ndp));
     best.run(state, [&] { benchmark::DoNotOptimize(render_bmp(job, discard)); });
 }
 
@@ -155,7 +156,7 @@ void one_thread_views(benchmark::internal::Benchmark *b) {
             b->Args({view, ndp});
 }
 
-BENCHMARK(BM_RenderView)->Apply(one_thread_views)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderView)->Apply(one_thread_views)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderPicture)->Apply(thread_counts)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderPictureToFile)
     ->ArgName("threads")
