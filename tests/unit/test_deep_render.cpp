@@ -1,13 +1,13 @@
 // quazel-render's deep path, location files and zoom movies, run in-process.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "deep/deep_decimal.h"
@@ -15,7 +15,7 @@
 #include "deep/deep_zqd.h"
 #include "engine/dib.h"
 #include "codec/zqfile.h"
-#include "render/render_cli.h"
+#include "unit/render_run.h"
 #include "render/render_deep.h"
 
 namespace fs = std::filesystem;
@@ -41,20 +41,7 @@ class DeepCli : public testing::Test {
 
     std::string path(const std::string &name) const { return (dir_ / name).string(); }
 
-    int run(std::vector<std::string> args) {
-        args.insert(args.begin(), "quazel-render");
-        std::vector<const char *> argv;
-        for (const std::string &a : args)
-            argv.push_back(a.c_str());
-        std::FILE *err = std::tmpfile();
-        const int status = render_main(static_cast<int>(argv.size()), argv.data(), err);
-        std::rewind(err);
-        err_.clear();
-        for (int c; (c = std::fgetc(err)) != EOF;)
-            err_ += static_cast<char>(c);
-        std::fclose(err);
-        return status;
-    }
+    int run(std::vector<std::string> args) { return run_render_main(std::move(args), &err_); }
 
     Bytes read(const std::string &name) const {
         std::ifstream f(path(name), std::ios::binary);

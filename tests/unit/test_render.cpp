@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "engine/dib.h"
@@ -25,6 +26,7 @@
 #include "codec/zqfile.h"
 #include "codec/lpfile.h"
 #include "render/render_cli.h"
+#include "unit/render_run.h"
 #include "render/render_file.h"
 
 namespace fs = std::filesystem;
@@ -376,20 +378,7 @@ TEST(RenderDefaultOut, ReplacesLastExtensionOfTheName) {
 class RenderCli : public TempDir {
   protected:
     // Runs render_main in-process; stderr text into err_.
-    int run(std::vector<std::string> args) {
-        args.insert(args.begin(), "quazel-render");
-        std::vector<const char *> argv;
-        for (const std::string &a : args)
-            argv.push_back(a.c_str());
-        std::FILE *err = std::tmpfile();
-        int status = render_main(static_cast<int>(argv.size()), argv.data(), err);
-        std::rewind(err);
-        err_.clear();
-        for (int c; (c = std::fgetc(err)) != EOF;)
-            err_ += static_cast<char>(c);
-        std::fclose(err);
-        return status;
-    }
+    int run(std::vector<std::string> args) { return run_render_main(std::move(args), &err_); }
 
     // Runs the real binary through the shell; stderr text into err_.
     int run_exe(const std::string &args, const std::string &prefix = "") {
