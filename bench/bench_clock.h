@@ -42,6 +42,17 @@ inline double measure_hz() {
     return static_cast<double>(LOOPS * 32) / best;
 }
 
+// Processor seconds of the fastest of the benchmark's runs of body.
+template <class F> double fastest(benchmark::State &state, F &&body) {
+    double best = 1e30;
+    for (auto _ : state) {
+        const double start = cpu_seconds();
+        body();
+        best = std::min(best, cpu_seconds() - start);
+    }
+    return best;
+}
+
 // Times each iteration on its own and reports the fastest, so that other work on a shared
 // machine shows as spread, not as a slower figure. The work runs on the calling thread and is
 // timed in processor time, which leaves out time while another task holds the core. Figures:
@@ -52,11 +63,7 @@ class Best {
     explicit Best(double pixel_iterations) : work_(pixel_iterations), hz_(measure_hz()) {}
 
     template <class F> void run(benchmark::State &state, F &&body) {
-        for (auto _ : state) {
-            const double start = cpu_seconds();
-            body();
-            best_ = std::min(best_, cpu_seconds() - start);
-        }
+        best_ = fastest(state, body);
         hz_ = std::max(hz_, measure_hz());
         state.counters["Gpi/s"] = work_ / best_ * 1e-9;
         state.counters["GHz"] = hz_ * 1e-9;
@@ -67,7 +74,7 @@ class Best {
   private:
     double work_;
     double hz_;
-    double best_ = 1e30;
+    double best_ = 0;
 };
 
 } // namespace bench_clock

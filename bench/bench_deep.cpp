@@ -85,15 +85,12 @@ NdpRows ndp_rows(int zq_flag, double cx, double cy, double w, double ca, double 
 // Definition tests per second of the fast extended form over the rows, from the fastest run.
 double run_ndp(benchmark::State &state, const NdpRows &r) {
     std::vector<std::uint32_t> rec(WIDTH);
-    double best = 1e30;
-    for (auto _ : state) {
-        const double start = bench_clock::cpu_seconds();
+    const double best = bench_clock::fastest(state, [&] {
         for (const ZqRowInput &in : r.rows) {
             zq_row_ndp_fast(in, rec.data());
             benchmark::DoNotOptimize(rec.data());
         }
-        best = std::min(best, bench_clock::cpu_seconds() - start);
-    }
+    });
     const double rate = r.tests / best;
     state.counters["tests"] = rate;
     return rate;
@@ -125,18 +122,16 @@ void deep_rows(benchmark::State &state, View v, bool linear) {
     DeepFrame frame(ref, pic);
     frame.set_linear_steps(linear);
     std::vector<std::uint32_t> counts(WIDTH);
-    double tests = 0, best = 1e30;
+    double tests = 0;
     DeepStats stats;
-    for (auto _ : state) {
+    const double best = bench_clock::fastest(state, [&] {
         tests = 0;
-        const double start = bench_clock::cpu_seconds();
         for (int cj = HEIGHT; cj >= 1; cj -= 9) {
             frame.row(cj, counts.data(), &stats);
             for (std::uint32_t c : counts)
                 tests += c ? c : LIMIT;
         }
-        best = std::min(best, bench_clock::cpu_seconds() - start);
-    }
+    });
     // Every run computes the same: the counters are those of one, timed by the fastest.
     const double runs = static_cast<double>(state.iterations());
     const double computed = static_cast<double>(stats.computed.load()) / runs;
