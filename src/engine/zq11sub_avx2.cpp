@@ -424,7 +424,7 @@ ZQ_AVX2 void zq_row_fixed_avx2(const ZqRowInput &in, std::uint32_t *rec) {
     Row r;
     r.julia = julia;
     r.looks = in.max_count >= LOOK_LIMIT;
-    const ZqSpan inner = zq_row_interior(in);
+    const ZqSpan inner = zq_row_interior(in, false);
     std::fill(rec + inner.from, rec + inner.to, zq_record(0));
     r.count = zq_row_length(in.comp_x) - (inner.to - inner.from);
     if (r.count == 0) return;

@@ -90,7 +90,7 @@ void zq_row_fixed_scalar(const ZqRowInput &in, std::uint32_t *rec) {
             rec[ci] = zq_record(scalar_count(in, ix) & mask);
         }
     };
-    const ZqSpan inner = zq_row_interior(in);
+    const ZqSpan inner = zq_row_interior(in, false);
     pixels(0, inner.from);
     std::fill(rec + inner.from, rec + inner.to, zq_record(0));
     pixels(inner.to, n);

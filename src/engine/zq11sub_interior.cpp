@@ -1,10 +1,11 @@
-// Pixels of a row that never escape on the fixed-point path, found without iterating them.
+// Pixels of a row that never escape, found without iterating them.
 //
 // Where z -> z² + c has a fixed point α whose multiplier λ = 2α has |λ| < 1, write z = α + e:
 // a step maps e to e(λ + e), so the disk |e| <= R = 1 - |λ| - DELTA goes into |e| <= R(1 - DELTA).
-// A fixed-point step truncates its three products, which moves z by less than EPS; as
-// R·DELTA >= EPS, the disk still holds every later state, and there |z| < 1.5, so no test can
-// escape and no product wraps. The pixel's count is then 0 at any limit.
+// A fixed-point step truncates its three products, which moves z by less than EPS, and an
+// extended one rounds by far less; as R·DELTA >= EPS, the disk still holds every later state,
+// and there |z| < 1.5, so no test can escape and no product wraps. The pixel's count is then 0
+// at any limit.
 //
 // Mandelbrot: the first step gives z = c exactly, and c - α = -λ²/4, inside the disk while
 // |λ| <= LAMBDA_MAX. These c are the image of the disk |λ| <= LAMBDA_MAX under
@@ -55,12 +56,12 @@ double norm(Complex a) {
 // What one pixel of the row is tested on: a measure and the bound it must not pass.
 struct Test {
     bool julia;
-    Complex alpha;         // Julia: the constant's fixed point
-    double bound;          // on |λ|² (Mandelbrot) or |z - α|² (Julia)
-    std::int64_t isx, ixx; // the pixels' real parts, unwrapped
-    double y;
+    Complex alpha; // Julia: the constant's fixed point
+    double bound;  // on |λ|² (Mandelbrot) or |z - α|² (Julia)
+    double sx, xx; // the pixels' real parts: exact for the fixed-point path's, unwrapped, and
+    double y;      // within 1e-11 of the extended path's running sum
 
-    Complex pixel(unsigned i) const { return {static_cast<double>(isx + ixx * i) * UNIT, y}; }
+    Complex pixel(unsigned i) const { return {sx + xx * i, y}; }
     // Smaller is further inside; above bound fails.
     double measure(unsigned i) const {
         const Complex c = pixel(i);
@@ -100,9 +101,9 @@ ZqSpan run_around(const Test &t, unsigned lo, unsigned hi) {
 
 // The pixels whose real parts, unwrapped, lie in [x0, x1], within ±16: none of them wraps.
 ZqSpan columns(const Test &t, unsigned n, double x0, double x1) {
-    if (t.ixx == 0) return {0, n};
-    double a = (x0 * FIXED_ONE - static_cast<double>(t.isx)) / static_cast<double>(t.ixx);
-    double b = (x1 * FIXED_ONE - static_cast<double>(t.isx)) / static_cast<double>(t.ixx);
+    if (t.xx == 0) return {0, n};
+    double a = (x0 - t.sx) / t.xx;
+    double b = (x1 - t.sx) / t.xx;
     if (a > b) std::swap(a, b);
     a = std::fmax(std::ceil(a), 0.0);
     b = std::fmin(std::floor(b), n - 1.0);
@@ -112,17 +113,18 @@ ZqSpan columns(const Test &t, unsigned n, double x0, double x1) {
 
 } // namespace
 
-ZqSpan zq_row_interior(const ZqRowInput &in) {
+ZqSpan zq_row_interior(const ZqRowInput &in, bool ndp) {
     const unsigned n = zq_row_length(in.comp_x);
     Test t{};
     t.julia = in.zq_flag == 1;
-    t.isx = in.isx;
-    t.ixx = in.ixx;
-    t.y = in.iy * UNIT;
+    t.sx = ndp ? in.sx : in.isx * UNIT;
+    t.xx = ndp ? in.xx : in.ixx * UNIT;
+    t.y = ndp ? in.y : in.iy * UNIT;
+    const Complex c = ndp ? Complex{in.ca, in.cb} : Complex{in.ia * UNIT, in.ib * UNIT};
     ZqSpan cols;
     if (t.julia) {
         Complex lambda;
-        if (!multiplier({in.ia * UNIT, in.ib * UNIT}, lambda)) return {0, 0};
+        if (!multiplier(c, lambda)) return {0, 0};
         const double r = 1 - std::sqrt(norm(lambda)) - 2 * DELTA;
         if (!(r >= JULIA_R_MIN) || std::fabs(t.y - lambda.im / 2) > r) return {0, 0};
         t.alpha = {lambda.re / 2, lambda.im / 2};

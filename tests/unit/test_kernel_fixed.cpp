@@ -199,7 +199,7 @@ TEST(InteriorRun, IsTheRowsPixelsInsideTheRegion) {
         {row(1, 1000, 50, 256, fx(-2.0), fx(4.0) / 1000, fx(0.1), fx(-0.8), fx(0.156)), false},
     };
     for (const Case &c : cases) {
-        const ZqSpan s = zq_row_interior(c.in);
+        const ZqSpan s = zq_row_interior(c.in, false);
         const unsigned n = zq_row_length(c.in.comp_x);
         ASSERT_LE(s.from, s.to) << describe(c.in);
         ASSERT_LE(s.to, n) << describe(c.in);
@@ -222,7 +222,7 @@ TEST(InteriorRun, IsTheRowsPixelsInsideTheRegion) {
 TEST(InteriorRun, EndsAtAWrap) {
     const ZqRowInput in = row(0, 9, 50, 256, fx(-0.5), fx(4.0), fx(0.1));
     ASSERT_EQ(pixel_value(in, 0), pixel_value(in, 8));
-    const ZqSpan s = zq_row_interior(in);
+    const ZqSpan s = zq_row_interior(in, false);
     for (unsigned i = s.from; i < s.to; ++i)
         EXPECT_LT(depth(in, i), 1.0) << "pixel " << i;
 }
