@@ -2,7 +2,9 @@
 // its own count and refilled with the row's next pixel; once the row's pixels are handed out,
 // the ones still at work move into as few groups as hold them. Only the functions marked ZQ_AVX2
 // use the extension, so the rest of the program still runs on a processor without it.
+#include "engine/fixed.h"
 #include "engine/zq11sub.h"
+#include "engine/zq11sub_settle.h"
 
 // Other processors build none of it: the scalar form stands in (below).
 #if defined(__x86_64__)
@@ -33,6 +35,9 @@ constexpr int LANES = 8 * GROUPS;
 // soon as a repeat would be seen, so there are no looks.
 constexpr int CYCLE_TESTS = 24;
 constexpr unsigned LOOK_LIMIT = 4 * CYCLE_TESTS;
+
+// Long blocks between looks whether a state has settled (see zq11sub_settle.h).
+constexpr unsigned SETTLE_BLOCKS = 4;
 
 // RANK[m][l]: how many lanes below l are set in the 8-lane mask m, so that the lanes of m take
 // consecutive pixels.
@@ -69,6 +74,8 @@ struct Row {
     __m256i color; // upper word of a record
     __m256i frac;  // 2^27 - 1
     __m256i bound; // 2^24: the escape bound 4.0 before the products' final shift by 5
+    const float *const *settle = nullptr; // long blocks near the main cardioid: the pixels'
+                                          // settling tests, in the lanes' order
 };
 
 // Eight pixels. cnt is the pixel's C; alive is all ones until a test escaped, then cnt stays.
@@ -79,6 +86,7 @@ struct Lanes {
     __m256i u, v, cu, cux, cnt, alive;
     __m256i su, sv, thr;
     __m256i idx, active;
+    __m256i settle[SETTLE_FIELDS]; // the pixel's settling test, floats
 };
 
 // Lanes 1 and 2 of every 128-bit half swapped: the order upper() leaves its result in.
@@ -165,7 +173,7 @@ template <int BLOCK> ZQ_AVX2_INLINE void settle(Lanes &a, const Row &r, const De
 // settle); groups past the row's end hold no working lane and never write.
 // X: the state is in exchanged order (after an odd block), and the new pixels start in it.
 // LOOKS: as for finish.
-template <bool X = false, bool LOOKS = true>
+template <bool X = false, bool LOOKS = true, bool SETTLE = false>
 ZQ_AVX2_INLINE void refill(Lanes &a, const Row &r, __m256i fin, unsigned m, unsigned &next,
                            bool start = false) {
     const __m256i rank = _mm256_load_si256(reinterpret_cast<const __m256i *>(RANK[m].data()));
@@ -196,6 +204,16 @@ ZQ_AVX2_INLINE void refill(Lanes &a, const Row &r, __m256i fin, unsigned m, unsi
         a.sv = _mm256_blendv_epi8(a.sv, r.v0, fin);
         a.thr = _mm256_blendv_epi8(a.thr, r.c0, fin);
     }
+    if (SETTLE) {
+        // Entries past the lanes' pixels repeat the last, and lanes past them take no pixel.
+        const unsigned at = std::min(next, r.count);
+        for (int f = 0; f < SETTLE_FIELDS; ++f) {
+            const __m256i t =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(r.settle[f] + at));
+            a.settle[f] =
+                _mm256_blendv_epi8(a.settle[f], _mm256_permutevar8x32_epi32(t, rank), fin);
+        }
+    }
     next += static_cast<unsigned>(__builtin_popcount(m));
 }
 
@@ -205,19 +223,47 @@ struct Recent {
     __m256i u, v;
 };
 
+// The lanes whose state lies in their pixel's settled set, where it never escapes.
+ZQ_AVX2_INLINE __m256i settled(const Lanes &a) {
+    // Most groups away from the cardioid hold no lane with a test.
+    const __m256i tested =
+        _mm256_andnot_si256(a.settle[SETTLE_E2], _mm256_and_si256(a.alive, a.active));
+    if (!_mm256_movemask_ps(_mm256_castsi256_ps(tested))) return _mm256_setzero_si256();
+    const __m256 unit = _mm256_set1_ps(1.0f / FIXED_ONE);
+    const __m256 er = _mm256_sub_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(a.u), unit),
+                                    _mm256_castsi256_ps(a.settle[SETTLE_RE]));
+    const __m256 ei = _mm256_sub_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(a.v), unit),
+                                    _mm256_castsi256_ps(a.settle[SETTLE_IM]));
+    const __m256 rr = _mm256_mul_ps(er, er), ii = _mm256_mul_ps(ei, ei);
+    const __m256 sr = _mm256_sub_ps(rr, ii), si = _mm256_mul_ps(_mm256_add_ps(er, er), ei);
+    const __m256 wr = _mm256_add_ps(
+        er, _mm256_sub_ps(_mm256_mul_ps(_mm256_castsi256_ps(a.settle[SETTLE_AR]), sr),
+                          _mm256_mul_ps(_mm256_castsi256_ps(a.settle[SETTLE_AI]), si)));
+    const __m256 wi = _mm256_add_ps(
+        ei, _mm256_add_ps(_mm256_mul_ps(_mm256_castsi256_ps(a.settle[SETTLE_AR]), si),
+                          _mm256_mul_ps(_mm256_castsi256_ps(a.settle[SETTLE_AI]), sr)));
+    const __m256 w2 = _mm256_add_ps(_mm256_mul_ps(wr, wr), _mm256_mul_ps(wi, wi));
+    const __m256 in = _mm256_and_ps(
+        _mm256_cmp_ps(_mm256_add_ps(rr, ii), _mm256_castsi256_ps(a.settle[SETTLE_E2]), _CMP_LE_OQ),
+        _mm256_cmp_ps(w2, _mm256_castsi256_ps(a.settle[SETTLE_W2]), _CMP_LE_OQ));
+    return _mm256_castps_si256(in);
+}
+
 // Writes the records of the lanes that are done and gives them new pixels. A lane is done when it
-// escaped, ran past the limit, or came back to a state it had: its saved one (when cycles are
-// looked at) or the one of recent. Only a lane that never escaped gets that far, so a repeat
-// means it never will. Once one lane is done,
+// escaped, ran past the limit, came back to a state it had (its saved one when cycles are
+// looked at, or the one of recent), or settled (when settles). Only a lane that never escaped
+// gets that far, so a repeat means it never will. Once one lane is done,
 // every lane of the group writes its record: one still at work writes a value that its last
 // store replaces, an idle one its final record again. Returns how many lanes are still working.
 // X: the state is in exchanged order, which only blocks of odd length leave; those do not look
-// for long cycles (LOOKS false), as the states compared must be in the same order.
-template <bool X, bool LOOKS>
-ZQ_AVX2_INLINE int finish(Lanes &a, const Row &r, bool cycles, const Recent *recent, unsigned &next,
-                          std::uint32_t *rec) {
+// for long cycles (LOOKS false), as the states compared must be in the same order. SETTLE: the
+// row has settling tests, which new pixels take along.
+template <bool X, bool LOOKS, bool SETTLE>
+ZQ_AVX2_INLINE int finish(Lanes &a, const Row &r, bool cycles, bool settles, const Recent *recent,
+                          unsigned &next, std::uint32_t *rec) {
     const __m256i over = _mm256_cmpgt_epi32(a.cnt, r.limit);
     __m256i stop = over;
+    if (settles) stop = _mm256_or_si256(stop, settled(a));
     if (recent) {
         __m256i same = _mm256_and_si256(_mm256_cmpeq_epi32(a.u, recent->u),
                                         _mm256_cmpeq_epi32(a.v, recent->v));
@@ -244,7 +290,7 @@ ZQ_AVX2_INLINE int finish(Lanes &a, const Row &r, bool cycles, const Recent *rec
 #pragma GCC unroll 8
         for (int l = 0; l < 8; ++l)
             rec[at[l]] = out[l];
-        refill<X, LOOKS>(a, r, fin, m, next);
+        refill<X, LOOKS, SETTLE>(a, r, fin, m, next);
     }
     return __builtin_popcount(
         static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(a.active))));
@@ -266,22 +312,24 @@ ZQ_AVX2_INLINE void steps(Lanes *g, const Row &r, Recent *recent) {
 
 // Finishes the block of every group; true once the row's pixels are handed out and the lanes
 // still working fit in fewer groups.
-template <bool X, int G, int BLOCK>
+template <bool X, int G, int BLOCK, bool SETTLE>
 ZQ_AVX2_INLINE bool finish_all(Lanes *g, const Row &r, const Recent *recent, unsigned &next,
                                unsigned round, std::uint32_t *rec) {
     constexpr bool LOOKS = BLOCK % 2 == 0;
     const bool cycles = LOOKS && r.looks && round % (CYCLE_TESTS / BLOCK) == 0;
+    const bool settles = SETTLE && round % SETTLE_BLOCKS == 0;
     int busy = 0;
 #pragma GCC unroll 8
     for (int i = 0; i < G; ++i)
-        busy += finish<X, LOOKS>(g[i], r, cycles, recent ? &recent[i] : nullptr, next, rec);
+        busy += finish<X, LOOKS, SETTLE>(g[i], r, cycles, settles, recent ? &recent[i] : nullptr,
+                                         next, rec);
     return busy <= 8 * (G - 1) && next >= r.count;
 }
 
 // Runs G groups until the row's pixels are handed out and the lanes still working fit in fewer
 // groups, and leaves the lanes in order. round counts the blocks of the row. Long blocks test
 // at their ends (see Deferred), short ones look for short cycles (see Recent).
-template <int G, int BLOCK>
+template <int G, int BLOCK, bool SETTLE = false>
 ZQ_AVX2 void run(Lanes *g, const Row &r, unsigned &next, unsigned &round, std::uint32_t *rec) {
     constexpr bool DEFER = BLOCK == LONG_BLOCK, ODD = BLOCK % 2 != 0;
     static_assert(!(DEFER && ODD));
@@ -297,10 +345,10 @@ ZQ_AVX2 void run(Lanes *g, const Row &r, unsigned &next, unsigned &round, std::u
 #pragma GCC unroll 8
             for (int i = 0; i < G; ++i)
                 settle(g[i], r, d[i]);
-            if (finish_all<false, G, BLOCK>(g, r, nullptr, next, round, rec)) return;
+            if (finish_all<false, G, BLOCK, SETTLE>(g, r, nullptr, next, round, rec)) return;
         } else {
             steps<G, BLOCK, false>(g, r, recent);
-            if (finish_all<ODD, G, BLOCK>(g, r, recent, next, round, rec)) {
+            if (finish_all<ODD, G, BLOCK, false>(g, r, recent, next, round, rec)) {
                 if (ODD)
                     for (int i = 0; i < G; ++i) {
                         g[i].u = _mm256_shuffle_epi32(g[i].u, EXCHANGE);
@@ -311,7 +359,7 @@ ZQ_AVX2 void run(Lanes *g, const Row &r, unsigned &next, unsigned &round, std::u
             if constexpr (ODD) {
                 ++round;
                 steps<G, BLOCK, true>(g, r, recent);
-                if (finish_all<false, G, BLOCK>(g, r, recent, next, round, rec)) return;
+                if (finish_all<false, G, BLOCK, false>(g, r, recent, next, round, rec)) return;
             }
         }
     }
@@ -332,10 +380,10 @@ constexpr std::array<std::array<std::int32_t, 8>, 256> make_compress() {
 }
 alignas(32) constexpr auto COMPRESS = make_compress();
 
-// The lanes still working at the row's end, field by field, one after the other, with room
-// for a group more so that a group's eight lanes can always be stored at the end.
+// The lanes still working at the row's end, field by field (the settling tests last), one after the
+// other, with room for a group more so that a group's eight lanes can always be stored at the end.
 struct Packed {
-    static constexpr int FIELDS = 10;
+    static constexpr int FIELDS = 10 + SETTLE_FIELDS;
     alignas(32) std::uint32_t f[FIELDS][LANES + 8];
     int k = 0;
 };
@@ -346,16 +394,20 @@ struct Fields {
     __m256i *operator[](int i) const { return f[i]; }
 };
 ZQ_AVX2_INLINE Fields fields(Lanes &a) {
-    return {{&a.u, &a.v, &a.cu, &a.cnt, &a.alive, &a.su, &a.sv, &a.thr, &a.idx, &a.active}};
+    return {{&a.u, &a.v, &a.cu, &a.cnt, &a.alive, &a.su, &a.sv, &a.thr, &a.idx, &a.active,
+             &a.settle[0], &a.settle[1], &a.settle[2], &a.settle[3], &a.settle[4], &a.settle[5]}};
 }
+
+// How many fields move: the settling tests only where the row has them.
+constexpr int BASE_FIELDS = Packed::FIELDS - SETTLE_FIELDS;
 
 // Appends the working lanes of a group. A block leaves the lanes in order, so the fields can
 // be moved as they are.
-ZQ_AVX2_INLINE void pack(Lanes &a, Packed &p) {
+template <int N> ZQ_AVX2_INLINE void pack(Lanes &a, Packed &p) {
     const auto m = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(a.active)));
     const __m256i perm = _mm256_load_si256(reinterpret_cast<const __m256i *>(COMPRESS[m].data()));
     const auto f = fields(a);
-    for (int i = 0; i < Packed::FIELDS; ++i)
+    for (int i = 0; i < N; ++i)
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(&p.f[i][p.k]),
                             _mm256_permutevar8x32_epi32(*f[i], perm));
     p.k += __builtin_popcount(m);
@@ -363,14 +415,14 @@ ZQ_AVX2_INLINE void pack(Lanes &a, Packed &p) {
 
 // Fills G groups with the packed lanes; the lanes past them shadow the first of their group,
 // idle.
-template <int G> ZQ_AVX2_INLINE void unpack(Lanes *g, Packed &p) {
-    for (int i = 0; i < Packed::FIELDS; ++i)
+template <int G, int N> ZQ_AVX2_INLINE void unpack(Lanes *g, Packed &p) {
+    for (int i = 0; i < N; ++i)
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(&p.f[i][p.k]),
                             _mm256_set1_epi32(static_cast<int>(p.f[i][8 * (G - 1)])));
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     for (int j = 0; j < G; ++j) {
         const auto f = fields(g[j]);
-        for (int i = 0; i < Packed::FIELDS; ++i)
+        for (int i = 0; i < N; ++i)
             *f[i] = _mm256_load_si256(reinterpret_cast<const __m256i *>(&p.f[i][8 * j]));
         g[j].cux = _mm256_shuffle_epi32(g[j].cu, EXCHANGE);
         g[j].active = _mm256_cmpgt_epi32(_mm256_set1_epi32(p.k - 8 * j), lane);
@@ -378,15 +430,33 @@ template <int G> ZQ_AVX2_INLINE void unpack(Lanes *g, Packed &p) {
 }
 
 // The row's end in G groups from the packed lanes, which it leaves packed again.
-template <int G, int BLOCK>
+template <int G, int BLOCK, int N>
 ZQ_AVX2 void run_packed(Packed &p, const Row &r, unsigned &next, unsigned &round,
                         std::uint32_t *rec) {
     Lanes g[G];
-    unpack<G>(g, p);
-    run<G, BLOCK>(g, r, next, round, rec);
+    unpack<G, N>(g, p);
+    run<G, BLOCK, N == Packed::FIELDS>(g, r, next, round, rec);
     p.k = 0;
     for (Lanes &l : g)
-        pack(l, p);
+        pack<N>(l, p);
+}
+
+// Once the row's pixels are handed out, the slow ones left move together into as few groups
+// as hold them.
+template <int BLOCK, int N>
+ZQ_AVX2 void run_tail(Lanes *g, const Row &r, unsigned &next, unsigned &round, std::uint32_t *rec) {
+    Packed p;
+    for (int i = 0; i < GROUPS; ++i)
+        pack<N>(g[i], p);
+    while (p.k > 0) {
+        ++round;
+        switch ((p.k + 7) / 8) {
+        case 1: run_packed<1, BLOCK, N>(p, r, next, round, rec); break;
+        case 2: run_packed<2, BLOCK, N>(p, r, next, round, rec); break;
+        case 3: run_packed<3, BLOCK, N>(p, r, next, round, rec); break;
+        default: run_packed<4, BLOCK, N>(p, r, next, round, rec); break;
+        }
+    }
 }
 
 template <int BLOCK> ZQ_AVX2 void run_row(const Row &r, std::uint32_t *rec) {
@@ -395,26 +465,22 @@ template <int BLOCK> ZQ_AVX2 void run_row(const Row &r, std::uint32_t *rec) {
     const __m256i all = _mm256_set1_epi32(-1);
     unsigned next = 0;
     Lanes g[GROUPS] = {};
+    unsigned round = 1;
+    if constexpr (BLOCK == LONG_BLOCK) {
+        if (r.settle) {
+#pragma GCC unroll 8
+            for (Lanes &l : g)
+                refill<false, true, true>(l, r, all, 0xFF, next, true);
+            run<GROUPS, BLOCK, true>(g, r, next, round, rec);
+            run_tail<BLOCK, Packed::FIELDS>(g, r, next, round, rec);
+            return;
+        }
+    }
 #pragma GCC unroll 8
     for (Lanes &l : g)
         refill(l, r, all, 0xFF, next, true);
-    unsigned round = 1;
     run<GROUPS, BLOCK>(g, r, next, round, rec);
-
-    // Once the row's pixels are handed out, the slow ones left move together into as few
-    // groups as hold them.
-    Packed p;
-    for (Lanes &l : g)
-        pack(l, p);
-    while (p.k > 0) {
-        ++round;
-        switch ((p.k + 7) / 8) {
-        case 1: run_packed<1, BLOCK>(p, r, next, round, rec); break;
-        case 2: run_packed<2, BLOCK>(p, r, next, round, rec); break;
-        case 3: run_packed<3, BLOCK>(p, r, next, round, rec); break;
-        default: run_packed<4, BLOCK>(p, r, next, round, rec); break;
-        }
-    }
+    run_tail<BLOCK, BASE_FIELDS>(g, r, next, round, rec);
 }
 
 } // namespace
@@ -444,9 +510,10 @@ ZQ_AVX2 void zq_row_fixed_avx2(const ZqRowInput &in, std::uint32_t *rec) {
     r.frac = _mm256_set1_epi32((1 << 27) - 1);
     r.bound = _mm256_set1_epi32(1 << 24);
 
-    if (in.max_count >= LONG_BLOCK_LIMIT)
+    if (in.max_count >= LONG_BLOCK_LIMIT) {
+        r.settle = zq_settle_table(in, inner, r.count);
         run_row<LONG_BLOCK>(r, rec);
-    else if (r.looks)
+    } else if (r.looks)
         run_row<MID_BLOCK>(r, rec);
     else
         run_row<SHORT_BLOCK>(r, rec);

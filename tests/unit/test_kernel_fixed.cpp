@@ -15,6 +15,7 @@
 
 #include "engine/fixed.h"
 #include "engine/zq11sub.h"
+#include "engine/zq11sub_settle.h"
 
 namespace {
 
@@ -227,6 +228,57 @@ TEST(InteriorRun, EndsAtAWrap) {
         EXPECT_LT(depth(in, i), 1.0) << "pixel " << i;
 }
 
+// ---------------------------------------------------------------- settling tests
+
+// Each pixel's settling test, read back from its floats, describes a set the fixed-point step
+// provably keeps, checked in long double: with α, a and the bounds as stored (widened by the
+// float test's own error), the residual of α for the pixel's exact c and the coefficient's
+// rounding, the bounds of the invariance argument hold.
+TEST(SettlingTest, EveryTestedSetIsKeptByTheStep) {
+    if (!zq_cpu_has_avx2()) GTEST_SKIP() << "processor without AVX2";
+    using LD = long double;
+    using CL = std::complex<LD>;
+    const ZqRowInput rows[] = {
+        row(0, 400, 1000, 256, fx(-0.755), fx(0.02) / 400, fx(0.11)), // the cardioid's edge
+        row(0, 400, 1000, 256, fx(-0.4), fx(0.02) / 400, fx(0.58)),
+        row(0, 997, 1000, 256, fx(-0.8), fx(1.1) / 997, fx(0.3)),
+        row(0, 500, 1000, 256, fx(0.2), fx(0.1) / 500, fx(0.02)), // near the cusp
+        row(1, 300, 1000, 256, fx(-1.0), fx(2.0) / 300, fx(0.2), fx(0.045266), fx(0.614795)),
+        row(1, 300, 1000, 256, fx(-1.0), fx(2.0) / 300, fx(0.2), fx(-0.1), fx(0.1)),
+    };
+    long tested = 0;
+    for (const ZqRowInput &in : rows) {
+        const ZqSpan inner = zq_row_interior(in, false);
+        const unsigned count = zq_row_length(in.comp_x) - (inner.to - inner.from);
+        const float *const *t = zq_settle_table(in, inner, count);
+        ASSERT_NE(t, nullptr) << describe(in);
+        for (unsigned k = 0; k < count; ++k) {
+            if (t[SETTLE_E2][k] < 0) continue;
+            ++tested;
+            const unsigned i = k < inner.from ? k : k + (inner.to - inner.from);
+            const std::complex<double> p = pixel_value(in, i);
+            const CL c = in.zq_flag == 1 ? CL(LD(in.ia) / FIXED_ONE, LD(in.ib) / FIXED_ONE)
+                                         : CL(p.real(), p.imag());
+            const CL alpha(t[SETTLE_RE][k], t[SETTLE_IM][k]), a(t[SETTLE_AR][k], t[SETTLE_AI][k]);
+            const CL lambda = LD(2) * alpha;
+            const LD l = std::abs(lambda), A = std::abs(a);
+            const LD gamma = std::abs(LD(1) - a * lambda * (LD(1) - lambda));
+            const LD delta = 5.4e-7L + std::abs(alpha * alpha + c - alpha);
+            const LD rho = std::sqrt(LD(t[SETTLE_E2][k])) + 1e-6L;
+            const LD r = std::sqrt(LD(t[SETTLE_W2][k])) + 1e-6L;
+            const LD rho1 = rho * (l + rho) + delta;
+            SCOPED_TRACE("pixel " + std::to_string(i) + ", " + describe(in));
+            ASSERT_LT(A * rho1, 1);
+            ASSERT_LE(r / (1 - A * rho1), rho);
+            ASSERT_LE(l * r + gamma * rho * rho + A * rho * rho * rho * (2 * l + rho) +
+                          delta * (1 + 2 * A * rho1) + A * delta * delta,
+                      r);
+            ASSERT_LT(l / 2 + rho, 1.5L); // far from escaping
+        }
+    }
+    EXPECT_GT(tested, 1000);
+}
+
 // ---------------------------------------------------------------- every form on its own
 
 class KernelForm : public ::testing::TestWithParam<Form> {
@@ -392,6 +444,12 @@ TEST_P(FastForm, BoundaryRowsMatchPlain) {
         row(0, 4000, 60, 0, fx(-1.5), fx(2.0) / 4000, fx(0.3)), // across the interior run
         row(1, 1000, 60, 0, fx(-2.0), fx(4.0) / 1000, fx(0.1), fx(-0.1), fx(0.1)),
         row(0, 9, 50, 0, fx(-0.5), fx(4.0), fx(0.1)), // wraps back inside
+        // inner pixels that settle slowly: the cardioid's edge, and Julia sets of constants
+        // near it
+        row(0, 400, 5000, 0, fx(-0.755), fx(0.02) / 400, fx(0.112)),
+        row(0, 400, 3000, 0, fx(-0.4), fx(0.02) / 400, fx(0.58)),
+        row(1, 300, 3000, 0, fx(-1.0), fx(2.0) / 300, fx(0.2), fx(0.045266), fx(0.614795)),
+        row(1, 300, 3000, 0, fx(-1.0), fx(2.0) / 300, fx(-0.1), fx(-0.74), fx(0.1)),
     };
     for (const auto &in : rows)
         expect_same_as_plain(GetParam(), in);
