@@ -45,23 +45,24 @@ struct Orb {
     unsigned base, count, levels;
     const DeepTable::Limits *limit;
     const DeepStep *step;
-    const unsigned *jump_len;
-    const std::int32_t *jump_limit;
+    const DeepTable::Jump *jump_at;
     const DeepStep *jump;
 };
 
 Orb orb(const DeepOrbit &o, const DeepTable *t) {
-    Orb r{o.zr.data(), o.zi.data(), o.n,    o.period, o.period ? o.cycle_from + o.period : ~0u,
-          0,           0,           0,      nullptr,  nullptr,
-          nullptr,     nullptr,     nullptr};
+    Orb r{};
+    r.zr = o.zr.data();
+    r.zi = o.zi.data();
+    r.n = o.n;
+    r.period = o.period;
+    r.cycle_end = o.period ? o.cycle_from + o.period : ~0u;
     if (t && t->count) {
         r.base = t->base;
         r.count = t->count;
         r.levels = t->levels;
         r.limit = t->limit.data();
         r.step = t->step.data();
-        r.jump_len = t->jump_len.data();
-        r.jump_limit = t->jump_limit.data();
+        r.jump_at = t->jump_at.data();
         r.jump = t->jump.data();
     }
     return r;
@@ -158,28 +159,38 @@ DeepTable make_table(const DeepOrbit &o, bool julia, double log2_dc_max) {
                 merge(t.step[j * L + k], lr2[j * L + k], t.step[(j + l) * L + k],
                       lr2[(j + l) * L + k], julia, log2_dc_max, t.step[j * L + k + 1]);
     }
+    // Limits as the pixel loop takes them: the steps that hold from an index are the first
+    // levels (radii only shrink with the length).
     t.limit.resize(t.count);
-    for (unsigned j = 0; j < t.count; ++j)
-        for (unsigned k = 0; k < DeepTable::LEVELS; ++k)
-            t.limit[j].level[k] = k < L ? step_limit(lr2[j * L + k]) : INT32_MIN;
+    for (unsigned j = 0; j < t.count; ++j) {
+        std::int32_t held = INT32_MAX;
+        for (unsigned k = 0; k < DeepTable::LEVELS; ++k) {
+            held = std::min(held, k < L ? step_limit(lr2[j * L + k]) : INT32_MIN);
+            t.limit[j].level[k] = held;
+        }
+    }
+    std::vector<unsigned> jump_len(t.count, 0);
     std::vector<double> jump_lr2(t.count, -INFINITY);
-    t.jump_len.assign(t.count, 0);
     t.jump.resize(t.count);
     for (unsigned j = t.count; j-- > 0;) {
         const unsigned i = o.base + j + 1; // where the step from j lands
         if (i >= o.n || std::hypot(o.zr[i], o.zi[i]) < NEAR_ZERO) {
-            t.jump_len[j] = 1;
+            jump_len[j] = 1;
             t.jump[j] = t.step[j * L];
             jump_lr2[j] = lr2[j * L];
         } else {
-            t.jump_len[j] = t.jump_len[j + 1] + 1;
+            jump_len[j] = jump_len[j + 1] + 1;
             jump_lr2[j] = merge(t.step[j * L], lr2[j * L], t.jump[j + 1], jump_lr2[j + 1], julia,
                                 log2_dc_max, t.jump[j]);
         }
     }
-    t.jump_limit.resize(t.count);
-    for (unsigned j = 0; j < t.count; ++j)
-        t.jump_limit[j] = step_limit(jump_lr2[j]);
+    t.jump_at.resize(t.count);
+    for (unsigned j = 0; j < t.count; ++j) {
+        unsigned level = 0;
+        while ((1u << level) < jump_len[j])
+            ++level;
+        t.jump_at[j] = {step_limit(jump_lr2[j]), jump_len[j], level};
+    }
     return t;
 }
 
@@ -305,14 +316,22 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
             // no test it skips escapes.
             const std::int32_t le = step_exponent(2 * d.s + exponent_bound(uu));
             const std::int32_t *limit = o.limit[j].level;
+            const DeepTable::Jump &jump = o.jump_at[j];
+            // Where the jump holds, it is the step to take unless the first power of two at
+            // least as long holds too; so mostly one compare decides.
             unsigned held = 0;
-            while (held < DeepTable::LEVELS && le <= limit[held])
-                ++held;
-            const unsigned l2 = (1u << held) >> 1;
-            const bool jump = o.jump_len[j] > l2 && le <= o.jump_limit[j];
-            const unsigned l = jump ? o.jump_len[j] : l2;
+            bool jumps = false;
+            if (le <= jump.limit) {
+                held = jump.level;
+                jumps = held == DeepTable::LEVELS || le > limit[held];
+            }
+            if (!jumps) {
+                while (held < DeepTable::LEVELS && le <= limit[held])
+                    ++held;
+            }
+            const unsigned l = jumps ? jump.len : (1u << held) >> 1;
             if (l > 1) {
-                const DeepStep &st = jump ? o.jump[j] : o.step[j * o.levels + held - 1];
+                const DeepStep &st = jumps ? o.jump[j] : o.step[j * o.levels + held - 1];
                 const double pr = st.a.re * d.ur - st.a.im * d.ui;
                 const double pi = st.a.re * d.ui + st.a.im * d.ur;
                 const long e1 = st.a.e + d.s;

@@ -69,7 +69,7 @@ struct DeepStep {
 };
 
 // Linear steps of one orbit for one frame: entry j·levels + k is the step of 2^k iterations
-// from index base + j, and jump[j] the step of jump_len[j] to the next index where the
+// from index base + j, and jump[j] the step of jump_at[j].len to the next index where the
 // reference is close to 0 (or to the end). A step holds, giving what single steps give, while
 // 2·s + b ≤ its limit for a pixel's δz = u·2^s with |u|² < 2^b: the limit is log2 of the
 // square of the step's radius rounded down, INT32_MIN where the step would pass the orbit's
@@ -82,8 +82,12 @@ struct DeepTable {
     unsigned base = 0, count = 0, levels = 0;
     std::vector<Limits> limit;
     std::vector<DeepStep> step;
-    std::vector<unsigned> jump_len;
-    std::vector<std::int32_t> jump_limit;
+    // The jump's limit and length, and the first level whose steps are at least as long.
+    struct Jump {
+        std::int32_t limit;
+        unsigned len, level;
+    };
+    std::vector<Jump> jump_at;
     std::vector<DeepStep> jump;
 };
 
