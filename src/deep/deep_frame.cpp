@@ -75,20 +75,20 @@ inline std::int32_t step_limit(double lr2) {
     return static_cast<std::int32_t>(std::min(std::floor(lr2), double{INT32_MAX - 1}));
 }
 
-inline std::int32_t step_exponent(long le) {
-    return static_cast<std::int32_t>(std::clamp<long>(le, INT32_MIN + 1, INT32_MAX));
-}
-
 // The pixel's difference and what follows from its scale.
 struct Delta {
     double ur, ui;
     long s;
-    double f;      // 2^s
+    double f, ff;  // 2^s, 2^2s
     double gr, gi; // δc / 2^s
-    double lo, hi; // the band of |u|²
+    double lo, hi; // the band of |u|² (hi infinite where s = 0: δz ≥ 0.5 keeps its scale)
+    double uu;     // |u|²
+    // 2·s as the tables' limits take it: clamped where no limit passes either way (they are
+    // all below 0), so that le2 + an exponent of a double is an int32.
+    std::int32_t le2;
 };
 
-// Puts u in [0.5, 1) unless δz is at least 0.5 (then s = 0), and derives f and g.
+// Puts u in [0.5, 1) unless δz is at least 0.5 (then s = 0), and derives the rest.
 inline void settle(Delta &d, const Fe &dc) {
     const double m = std::max(std::fabs(d.ur), std::fabs(d.ui));
     if (m != 0 && std::isfinite(m)) {
@@ -104,8 +104,11 @@ inline void settle(Delta &d, const Fe &dc) {
         }
     }
     d.f = fe_ldexp(1.0, d.s);
-    d.hi = d.s >= WIDE_SCALE ? WIDE : NARROW;
-    d.lo = 1 / d.hi;
+    d.ff = d.f * d.f;
+    d.lo = d.s >= WIDE_SCALE ? 1 / WIDE : 1 / NARROW;
+    d.hi = d.s >= 0 ? INFINITY : 1 / d.lo;
+    d.uu = d.ur * d.ur + d.ui * d.ui;
+    d.le2 = static_cast<std::int32_t>(std::clamp<long>(2 * d.s, -(1l << 30), 1l << 30));
     d.gr = fe_ldexp(dc.re, dc.e - d.s);
     d.gi = fe_ldexp(dc.im, dc.e - d.s);
 }
@@ -260,17 +263,13 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
         if (tests <= 1) return {0, true};
         n = m = 1;
     }
-    Delta d{offset.re, offset.im, offset.e, 0, 0, 0, 0, 0};
+    Delta d{offset.re, offset.im, offset.e, 0, 0, 0, 0, 0, 0, 0, 0};
     settle(d, dc);
     Seen seen;
     // Counted here and added once, so that the loop keeps them in registers.
     std::uint64_t computed = 0, skipped = 0, steps = 0, rebases = 0;
     std::uint32_t count;
     for (;;) {
-        if (n >= tests) { // a linear step took it past the limit
-            count = 0;
-            break;
-        }
         const double Zr = o.zr[m], Zi = o.zi[m];
         const double zr = Zr + d.f * d.ur, zi = Zi + d.f * d.ui;
         const double zz = zr * zr + zi * zi;
@@ -282,19 +281,18 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
             count = 0;
             break;
         }
-        double uu = d.ur * d.ur + d.ui * d.ui;
         // Rebase: closer to 0 than to the reference (or the reference ends). From the
         // reference's start at 0, δz is z itself.
         bool rebase = m == o.n;
         double sr = zr, si = zi; // z / 2^s where s is small, else z in the scale
         long ss = 0;
         if (d.s >= SQUARE_SCALE) {
-            rebase = rebase || zz < d.f * d.f * uu;
+            rebase = rebase || zz < d.ff * d.uu;
         } else if (rebase || zz < TINY_SQUARE) {
             sr = fe_ldexp(Zr, -d.s) + d.ur;
             si = fe_ldexp(Zi, -d.s) + d.ui;
             ss = d.s;
-            rebase = rebase || sr * sr + si * si < uu;
+            rebase = rebase || sr * sr + si * si < d.uu;
         }
         if (rebase) {
             if (julia) o = orb(ref_->crit, linear_ ? &crit_ : nullptr);
@@ -308,13 +306,12 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
                 count = 0;
                 break;
             }
-            uu = d.ur * d.ur + d.ui * d.ui;
         } else if (const unsigned j = m - o.base; j < o.count) {
             // The longest linear step that starts here and keeps within its radius (radii
             // shrink with the length, so the steps that hold are the first ones), or the one
             // to the next index close to 0 if that is longer and holds. It may pass the limit:
             // no test it skips escapes.
-            const std::int32_t le = step_exponent(2 * d.s + exponent_bound(uu));
+            const std::int32_t le = d.le2 + static_cast<std::int32_t>(exponent_bound(d.uu));
             const std::int32_t *limit = o.limit[j].level;
             const DeepTable::Jump &jump = o.jump_at[j];
             // Where the jump holds, it is the step to take unless the first power of two at
@@ -353,6 +350,10 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
                 m += l;
                 skipped += l;
                 ++steps;
+                if (n >= tests) { // past the limit: no test it skipped escaped
+                    count = 0;
+                    break;
+                }
                 if (folds(o, m, d, seen)) {
                     count = 0;
                     break;
@@ -368,8 +369,8 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
         ++n;
         ++m;
         ++computed;
-        const double vv = nr * nr + ni * ni;
-        if ((vv > d.hi && d.s < 0) || (vv < d.lo && vv != 0)) settle(d, dc);
+        d.uu = nr * nr + ni * ni;
+        if (d.uu > d.hi || (d.uu < d.lo && d.uu != 0)) settle(d, dc);
         if (folds(o, m, d, seen)) {
             count = 0;
             break;
