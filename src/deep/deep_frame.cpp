@@ -43,6 +43,7 @@ struct Orb {
     unsigned n;
     unsigned period, cycle_end;
     unsigned base, count, levels;
+    std::int32_t top;
     const DeepTable::Limits *limit;
     const DeepStep *step;
     const DeepTable::Jump *jump_at;
@@ -51,6 +52,7 @@ struct Orb {
 
 Orb orb(const DeepOrbit &o, const DeepTable *t) {
     Orb r{};
+    r.top = INT32_MIN;
     r.zr = o.zr.data();
     r.zi = o.zi.data();
     r.n = o.n;
@@ -59,6 +61,7 @@ Orb orb(const DeepOrbit &o, const DeepTable *t) {
     if (t && t->count) {
         r.base = t->base;
         r.count = t->count;
+        r.top = t->top;
         r.levels = t->levels;
         r.limit = t->limit.data();
         r.step = t->step.data();
@@ -171,6 +174,7 @@ DeepTable make_table(const DeepOrbit &o, bool julia, double log2_dc_max) {
             held = std::min(held, k < L ? step_limit(lr2[j * L + k]) : INT32_MIN);
             t.limit[j].level[k] = held;
         }
+        t.top = std::max(t.top, t.limit[j].level[0]);
     }
     std::vector<unsigned> jump_len(t.count, 0);
     std::vector<double> jump_lr2(t.count, -INFINITY);
@@ -306,12 +310,14 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
                 count = 0;
                 break;
             }
-        } else if (const unsigned j = m - o.base; j < o.count) {
+        } else if (const std::int32_t le =
+                       d.le2 + static_cast<std::int32_t>(exponent_bound(d.uu));
+                   le <= o.top && m - o.base < o.count) {
             // The longest linear step that starts here and keeps within its radius (radii
             // shrink with the length, so the steps that hold are the first ones), or the one
             // to the next index close to 0 if that is longer and holds. It may pass the limit:
             // no test it skips escapes.
-            const std::int32_t le = d.le2 + static_cast<std::int32_t>(exponent_bound(d.uu));
+            const unsigned j = m - o.base;
             const std::int32_t *limit = o.limit[j].level;
             const DeepTable::Jump &jump = o.jump_at[j];
             // Where the jump holds, it is the step to take unless the first power of two at

@@ -81,6 +81,7 @@ struct DeepTable {
     };
     unsigned base = 0, count = 0, levels = 0;
     std::vector<Limits> limit;
+    std::int32_t top = INT32_MIN; // the highest limit: above it no step holds anywhere
     std::vector<DeepStep> step;
     // The jump's limit and length, and the first level whose steps are at least as long.
     struct Jump {
