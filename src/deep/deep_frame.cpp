@@ -376,7 +376,7 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
         ++m;
         ++computed;
         d.uu = nr * nr + ni * ni;
-        if (d.uu > d.hi || (d.uu < d.lo && d.uu != 0)) settle(d, dc);
+        if (d.uu > d.hi || (d.uu < d.lo && d.uu > 0)) settle(d, dc);
         if (folds(o, m, d, seen)) {
             count = 0;
             break;
