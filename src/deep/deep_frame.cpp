@@ -346,10 +346,12 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
                     const double qr = st.b.re * dc.re - st.b.im * dc.im;
                     const double qi = st.b.re * dc.im + st.b.im * dc.re;
                     const long e2 = st.b.e + dc.e;
-                    const long e = std::max(e1, e2);
-                    d.ur = fe_ldexp(pr, e1 - e) + fe_ldexp(qr, e2 - e);
-                    d.ui = fe_ldexp(pi, e1 - e) + fe_ldexp(qi, e2 - e);
-                    d.s = e;
+                    // The term of the lower exponent scaled to the other's.
+                    const bool qs = e1 >= e2;
+                    const long k = qs ? e2 - e1 : e1 - e2;
+                    d.ur = (qs ? pr : qr) + fe_ldexp(qs ? qr : pr, k);
+                    d.ui = (qs ? pi : qi) + fe_ldexp(qs ? qi : pi, k);
+                    d.s = qs ? e1 : e2;
                 }
                 settle(d, dc);
                 n += l;
