@@ -270,8 +270,10 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
     Delta d{offset.re, offset.im, offset.e, 0, 0, 0, 0, 0, 0, 0, 0};
     settle(d, dc);
     Seen seen;
-    // Counted here and added once, so that the loop keeps them in registers.
-    std::uint64_t computed = 0, skipped = 0, steps = 0, rebases = 0;
+    // Counted here and added once, so that the loop keeps them in registers. Single steps
+    // are what n advanced by besides the skipped iterations.
+    const unsigned n0 = n;
+    std::uint64_t skipped = 0, steps = 0, rebases = 0;
     std::uint32_t count;
     for (;;) {
         const double Zr = o.zr[m], Zi = o.zi[m];
@@ -376,7 +378,6 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
         d.ui = ni;
         ++n;
         ++m;
-        ++computed;
         d.uu = nr * nr + ni * ni;
         if (d.uu > d.hi || (d.uu < d.lo && d.uu > 0)) settle(d, dc);
         if (folds(o, m, d, seen)) {
@@ -384,7 +385,7 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
             break;
         }
     }
-    tally.computed += computed;
+    tally.computed += n - n0 - skipped;
     tally.skipped += skipped;
     tally.steps += steps;
     tally.rebases += rebases;
