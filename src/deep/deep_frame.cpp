@@ -312,8 +312,7 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
                 count = 0;
                 break;
             }
-        } else if (const std::int32_t le =
-                       d.le2 + static_cast<std::int32_t>(exponent_bound(d.uu));
+        } else if (const std::int32_t le = d.le2 + static_cast<std::int32_t>(exponent_bound(d.uu));
                    le <= o.top && m - o.base < o.count) {
             // The longest linear step that starts here and keeps within its radius (radii
             // shrink with the length, so the steps that hold are the first ones), or the one

@@ -73,7 +73,8 @@ struct DeepStep {
 // reference is close to 0 (or to the end). A step holds, giving what single steps give, while
 // 2·s + b ≤ its limit for a pixel's δz = u·2^s with |u|² < 2^b: the limit is log2 of the
 // square of the step's radius rounded down, INT32_MIN where the step would pass the orbit's
-// end. The limits from one index fill one cache line, as a pixel compares them all.
+// end. Limits never grow with the level, so the steps that hold from an index are its first
+// levels; those of one index share a cache line.
 struct DeepTable {
     static constexpr unsigned LEVELS = 16; // steps of up to 2^15: an orbit has under 2^16
     struct alignas(64) Limits {
