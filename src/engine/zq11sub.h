@@ -28,6 +28,13 @@ constexpr unsigned zq_row_length(std::uint16_t comp_x) {
     return comp_x ? comp_x : 1u;
 }
 
+// Pixels [from, to) of a row on either path that provably never escape: their count is 0
+// whatever the limit. Empty (from == to) where no such run is found.
+struct ZqSpan {
+    unsigned from, to;
+};
+ZqSpan zq_row_interior(const ZqRowInput &in, bool ndp);
+
 // Reference forms: each pixel iterated alone by the plain recurrence, no shortcuts.
 void zq_row_fixed_plain(const ZqRowInput &in, std::uint32_t *rec);
 void zq_row_ndp_plain(const ZqRowInput &in, std::uint32_t *rec);

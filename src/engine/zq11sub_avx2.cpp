@@ -8,6 +8,7 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -49,10 +50,14 @@ alignas(32) constexpr auto RANK = make_rank();
 // Everything the lanes share.
 struct Row {
     bool julia;
-    bool looks;     // whether repeated states are looked for
-    unsigned count; // pixels in the row
+    bool looks; // whether repeated states are looked for
+    // The lanes count the row's pixels without its interior run (see zq_row_interior), which
+    // is written beforehand: a lane's pixel k is the row's k, or k + gap from the run on.
+    unsigned count; // pixels the lanes compute
     __m256i n;      // the same in every lane
-    __m256i last;   // the row's last pixel
+    __m256i last;   // the last of them
+    __m256i before; // where the run starts, less 1
+    __m256i gap;    // the run's length
     __m256i isx, ixx;
     __m256i v0;    // start of IV: iy (see c0)
     __m256i c0;    // start of C: 1 for Julia; 2 for Mandelbrot, whose first test, at z = 0,
@@ -171,6 +176,7 @@ ZQ_AVX2_INLINE void refill(Lanes &a, const Row &r, __m256i fin, unsigned m, unsi
         idx = _mm256_min_epu32(idx, r.last);
     else
         fin = _mm256_and_si256(fin, real);
+    idx = _mm256_add_epi32(idx, _mm256_and_si256(_mm256_cmpgt_epi32(idx, r.before), r.gap));
     const __m256i x = _mm256_add_epi32(r.isx, _mm256_mullo_epi32(idx, r.ixx));
     a.idx = _mm256_blendv_epi8(a.idx, idx, fin);
     if (X) {
@@ -418,7 +424,12 @@ ZQ_AVX2 void zq_row_fixed_avx2(const ZqRowInput &in, std::uint32_t *rec) {
     Row r;
     r.julia = julia;
     r.looks = in.max_count >= LOOK_LIMIT;
-    r.count = zq_row_length(in.comp_x);
+    const ZqSpan inner = zq_row_interior(in, false);
+    std::fill(rec + inner.from, rec + inner.to, zq_record(0));
+    r.count = zq_row_length(in.comp_x) - (inner.to - inner.from);
+    if (r.count == 0) return;
+    r.before = _mm256_set1_epi32(static_cast<int>(inner.from) - 1);
+    r.gap = _mm256_set1_epi32(static_cast<int>(inner.to - inner.from));
     r.n = _mm256_set1_epi32(static_cast<int>(r.count));
     r.last = _mm256_sub_epi32(r.n, _mm256_set1_epi32(1));
     r.isx = _mm256_set1_epi32(in.isx);

@@ -128,7 +128,9 @@ constexpr unsigned START_CHUNK = 64;
 class NdpPairRow {
   public:
     NdpPairRow(const ZqRowInput &in, std::uint32_t *rec)
-        : rec_(rec), n_(zq_row_length(in.comp_x)), julia_(in.zq_flag == 1), starts_(in) {
+        : rec_(rec), n_(zq_row_length(in.comp_x)), julia_(in.zq_flag == 1), starts_(in),
+          inner_(zq_row_interior(in, true)) {
+        std::fill(rec + inner_.from, rec + inner_.to, zq_record(0));
         r_.next = r_.end = chunk_;
         r_.v0 = julia_ ? in.y : 0.0;
         r_.cy = julia_ ? in.cb : in.y;
@@ -175,16 +177,21 @@ class NdpPairRow {
         }
     }
 
-    // The next starts of the row in order. The lanes' c moves out of the chunk first.
+    // The next starts of the row in order, passing over the interior run. The lanes' c moves
+    // out of the chunk first.
     void fill_chunk() {
         for (int i = 0; i < 2; ++i)
             if (active_[i]) {
                 parked_[i] = *r_.lane[i].cx;
                 r_.lane[i].cx = &parked_[i];
             }
-        const unsigned m = std::min(START_CHUNK, n_ - filled_);
         // A local copy keeps the running sum in a register: the chunk's stores could alias it.
         RowStarts starts = starts_;
+        if (filled_ == inner_.from)
+            for (; filled_ < inner_.to; ++filled_)
+                starts.next();
+        const unsigned m =
+            std::min(START_CHUNK, (filled_ < inner_.from ? inner_.from : n_) - filled_);
         // Julia starts are doubles, so u0 holds them exactly.
         for (unsigned k = 0; k < m; ++k)
             if (julia_)
@@ -202,6 +209,7 @@ class NdpPairRow {
     const unsigned n_;
     const bool julia_;
     RowStarts starts_;
+    const ZqSpan inner_;
     unsigned filled_ = 0;
     ZqX87Start chunk_[START_CHUNK];
     long double parked_[2];

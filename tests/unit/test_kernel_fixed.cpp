@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -152,6 +153,78 @@ TEST(ToFixed, HandWorkedConversions) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(to_fixed(c.v), c.want) << "to_fixed(" << c.v << ")";
+}
+
+// ---------------------------------------------------------------- the interior run
+
+// |λ| of the attracting fixed point's multiplier, by the library's complex root.
+double multiplier_modulus(std::complex<double> c) {
+    return std::abs(1.0 - std::sqrt(1.0 - 4.0 * c));
+}
+
+std::complex<double> pixel_value(const ZqRowInput &in, unsigned i) {
+    const auto ix = static_cast<std::int32_t>(static_cast<std::uint32_t>(in.isx) +
+                                              i * static_cast<std::uint32_t>(in.ixx));
+    return {ix / double(FIXED_ONE), in.iy / double(FIXED_ONE)};
+}
+
+// How far inside the region that never escapes a pixel lies: below 1 inside. Mandelbrot:
+// |λ| / 0.82; Julia: the distance from the constant's fixed point over 1 - |λ| - 0.002.
+double depth(const ZqRowInput &in, unsigned i) {
+    const std::complex<double> z = pixel_value(in, i);
+    if (in.zq_flag != 1) return multiplier_modulus(z) / 0.82;
+    const std::complex<double> c(in.ia / double(FIXED_ONE), in.ib / double(FIXED_ONE));
+    const std::complex<double> alpha = (1.0 - std::sqrt(1.0 - 4.0 * c)) / 2.0;
+    return std::abs(z - alpha) / (1 - multiplier_modulus(c) - 0.002);
+}
+
+// The run holds only pixels of the region, and on rows that cross it widely, all of the row's
+// pixels there: its neighbours lie outside.
+TEST(InteriorRun, IsTheRowsPixelsInsideTheRegion) {
+    struct Case {
+        ZqRowInput in;
+        bool crosses;
+    };
+    const Case cases[] = {
+        {row(0, 4000, 50, 256, fx(-1.5), fx(2.0) / 4000, fx(0.0)), true},
+        {row(0, 4000, 50, 256, fx(-1.5), fx(2.0) / 4000, fx(0.3)), true},
+        {row(0, 4000, 50, 256, fx(-1.5), fx(2.0) / 4000, fx(-0.45)), true},
+        {row(0, 397, 50, 256, fx(0.5), -fx(2.0) / 397, fx(0.2)), true},  // stepping left
+        {row(0, 300, 50, 256, fx(-0.2), fx(1.0) / 300, fx(0.1)), true},  // starts inside
+        {row(0, 300, 50, 256, fx(-0.9), fx(1.0) / 300, fx(-0.1)), true}, // ends inside
+        {row(0, 400, 1000, 256, fx(-0.755), fx(0.02) / 400, fx(0.11)), false},
+        {row(0, 400, 50, 256, fx(-1.5), fx(2.0) / 400, fx(0.6)), false},
+        {row(1, 1000, 50, 256, fx(-2.0), fx(4.0) / 1000, fx(0.1), fx(-0.1), fx(0.1)), true},
+        {row(1, 1000, 50, 256, fx(-2.0), fx(4.0) / 1000, fx(0.4), fx(0.25), fx(0.3)), true},
+        {row(1, 1000, 50, 256, fx(-2.0), fx(4.0) / 1000, fx(0.1), fx(-0.8), fx(0.156)), false},
+    };
+    for (const Case &c : cases) {
+        const ZqSpan s = zq_row_interior(c.in, false);
+        const unsigned n = zq_row_length(c.in.comp_x);
+        ASSERT_LE(s.from, s.to) << describe(c.in);
+        ASSERT_LE(s.to, n) << describe(c.in);
+        EXPECT_EQ(s.to - s.from > 10, c.crosses)
+            << s.from << ".." << s.to << ", " << describe(c.in);
+        for (unsigned i = s.from; i < s.to; ++i)
+            ASSERT_LE(depth(c.in, i), 1.0 + 1e-9) << "pixel " << i << ", " << describe(c.in);
+        if (!c.crosses) continue;
+        if (s.from > 0) {
+            EXPECT_GT(depth(c.in, s.from - 1), 1.0 - 1e-6) << describe(c.in);
+        }
+        if (s.to < n) {
+            EXPECT_GT(depth(c.in, s.to), 1.0 - 1e-6) << describe(c.in);
+        }
+    }
+}
+
+// A run may not reach across a real part that wraps: pixels 0 and 8 of this row are the same
+// inner point, the ones between lie far outside.
+TEST(InteriorRun, EndsAtAWrap) {
+    const ZqRowInput in = row(0, 9, 50, 256, fx(-0.5), fx(4.0), fx(0.1));
+    ASSERT_EQ(pixel_value(in, 0), pixel_value(in, 8));
+    const ZqSpan s = zq_row_interior(in, false);
+    for (unsigned i = s.from; i < s.to; ++i)
+        EXPECT_LT(depth(in, i), 1.0) << "pixel " << i;
 }
 
 // ---------------------------------------------------------------- every form on its own
@@ -316,6 +389,9 @@ TEST_P(FastForm, BoundaryRowsMatchPlain) {
         row(0, 500, 4000, 0, fx(-0.76), fx(0.03) / 500, fx(0.08)),
         row(0, 333, 4000, 0, fx(-1.3), fx(0.1) / 333, fx(0.0)),
         row(1, 500, 4000, 0, fx(-1.0), fx(2.0) / 500, fx(0.1), fx(-0.8), fx(0.156)),
+        row(0, 4000, 60, 0, fx(-1.5), fx(2.0) / 4000, fx(0.3)), // across the interior run
+        row(1, 1000, 60, 0, fx(-2.0), fx(4.0) / 1000, fx(0.1), fx(-0.1), fx(0.1)),
+        row(0, 9, 50, 0, fx(-0.5), fx(4.0), fx(0.1)), // wraps back inside
     };
     for (const auto &in : rows)
         expect_same_as_plain(GetParam(), in);
@@ -334,6 +410,10 @@ TEST_P(FastForm, RowEndsOfEveryLengthAndLimitMatchPlain) {
                 row(0, comp_x, limit, 0, fx(-0.76), fx(0.03) / 97, fx(0.1)),
                 row(0, comp_x, limit, 0, fx(0.26), -(fx(0.01) + 1) / n, 0),
                 row(1, comp_x, limit, 0, fx(-0.9), fx(1.8) / 97, fx(0.05), fx(-0.8), fx(0.156)),
+                // an interior run in the middle, at the start, at the end
+                row(0, comp_x, limit, 0, fx(-0.7), fx(1.0) / 97, fx(0.1)),
+                row(0, comp_x, limit, 0, fx(-0.2), fx(1.0) / 97, fx(0.1)),
+                row(0, comp_x, limit, 0, fx(0.6), -fx(1.0) / 97, fx(0.1)),
             };
             for (const auto &in : rows) {
                 expect_same_as_plain(GetParam(), in);

@@ -376,13 +376,18 @@ ZqRowInput random_row(std::mt19937_64 &rng) {
 
 // Every row length across the first chunks of starts computed ahead of the lanes, at small
 // limits and a deep one, with slow and fast pixels mixed, so that either lane can be the one
-// left at the row's end or at a chunk's end.
+// left at the row's end or at a chunk's end, and with runs of interior pixels passed over.
 TEST(NdpFast, RowEndsOfEveryLengthAndLimitMatchPlain) {
     for (std::uint16_t limit : {0, 1, 2, 3, 5, 50, 1000})
         for (std::uint16_t comp_x = 0; comp_x <= 140; ++comp_x) {
             const ZqRowInput rows[] = {
                 mandel_row(-0.76, 0.03 / 97, 0.1, comp_x, limit),
                 julia_row(-0.9, 1.8 / 97, 0.05, -0.8, 0.156, comp_x, limit),
+                // an interior run in the middle, at the start, at the end
+                mandel_row(-0.7, 1.0 / 97, 0.1, comp_x, limit),
+                mandel_row(-0.2, 1.0 / 97, 0.1, comp_x, limit),
+                mandel_row(0.6, -1.0 / 97, 0.1, comp_x, limit),
+                julia_row(-1.5, 3.0 / 97, 0.1, -0.1, 0.1, comp_x, limit),
             };
             for (const ZqRowInput &in : rows)
                 ASSERT_EQ(run(zq_row_ndp_fast, in), run(zq_row_ndp_plain, in)) << describe(in);
