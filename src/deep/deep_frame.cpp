@@ -35,31 +35,63 @@ inline long exponent_bound(double x) {
     return static_cast<long>((bits >> 52) & 0x7ff) - 1022;
 }
 
-// One reference orbit as the pixel loop reads it.
+// One reference orbit as the pixel loop reads it, with its linear steps (count 0 without).
 // Where the orbit repeats, an index reaching cycle_end goes back by its period: from there
 // it is the same orbit with the same steps, and it never ends.
 struct Orb {
     const double *zr, *zi;
     unsigned n;
-    const DeepTable *table;
     unsigned period, cycle_end;
+    unsigned base, count, levels;
+    std::int32_t top;
+    const DeepTable::Limits *limit;
+    const DeepStep *step;
+    const DeepTable::Jump *jump_at;
+    const DeepStep *jump;
 };
 
-Orb orb(const DeepOrbit &o, const DeepTable *table) {
-    return {o.zr.data(), o.zi.data(), o.n,
-            table,       o.period,    o.period ? o.cycle_from + o.period : ~0u};
+Orb orb(const DeepOrbit &o, const DeepTable *t) {
+    Orb r{};
+    r.top = INT32_MIN;
+    r.zr = o.zr.data();
+    r.zi = o.zi.data();
+    r.n = o.n;
+    r.period = o.period;
+    r.cycle_end = o.period ? o.cycle_from + o.period : ~0u;
+    if (t && t->count) {
+        r.base = t->base;
+        r.count = t->count;
+        r.top = t->top;
+        r.levels = t->levels;
+        r.limit = t->limit.data();
+        r.step = t->step.data();
+        r.jump_at = t->jump_at.data();
+        r.jump = t->jump.data();
+    }
+    return r;
+}
+
+// A limit of the tables from log2 of a radius squared: le ≤ limit for an integer le exactly
+// where le ≤ lr2. Clamped so that a clamped le never passes where le would not.
+inline std::int32_t step_limit(double lr2) {
+    if (!(lr2 >= INT32_MIN + 1)) return INT32_MIN;
+    return static_cast<std::int32_t>(std::min(std::floor(lr2), double{INT32_MAX - 1}));
 }
 
 // The pixel's difference and what follows from its scale.
 struct Delta {
     double ur, ui;
     long s;
-    double f;      // 2^s
+    double f, ff;  // 2^s, 2^2s
     double gr, gi; // δc / 2^s
-    double lo, hi; // the band of |u|²
+    double lo, hi; // the band of |u|² (hi infinite where s = 0: δz ≥ 0.5 keeps its scale)
+    double uu;     // |u|²
+    // 2·s as the tables' limits take it: clamped where no limit passes either way (they are
+    // all below 0), so that le2 + an exponent of a double is an int32.
+    std::int32_t le2;
 };
 
-// Puts u in [0.5, 1) unless δz is at least 0.5 (then s = 0), and derives f and g.
+// Puts u in [0.5, 1) unless δz is at least 0.5 (then s = 0), and derives the rest.
 inline void settle(Delta &d, const Fe &dc) {
     const double m = std::max(std::fabs(d.ur), std::fabs(d.ui));
     if (m != 0 && std::isfinite(m)) {
@@ -75,8 +107,11 @@ inline void settle(Delta &d, const Fe &dc) {
         }
     }
     d.f = fe_ldexp(1.0, d.s);
-    d.hi = d.s >= WIDE_SCALE ? WIDE : NARROW;
-    d.lo = 1 / d.hi;
+    d.ff = d.f * d.f;
+    d.lo = d.s >= WIDE_SCALE ? 1 / WIDE : 1 / NARROW;
+    d.hi = d.s >= 0 ? INFINITY : 1 / d.lo;
+    d.uu = d.ur * d.ur + d.ui * d.ui;
+    d.le2 = static_cast<std::int32_t>(std::clamp<long>(2 * d.s, -(1l << 30), 1l << 30));
     d.gr = fe_ldexp(dc.re, dc.e - d.s);
     d.gi = fe_ldexp(dc.im, dc.e - d.s);
 }
@@ -114,39 +149,93 @@ DeepTable make_table(const DeepOrbit &o, bool julia, double log2_dc_max) {
     while ((2u << (t.levels - 1)) <= t.count)
         ++t.levels;
     const std::size_t L = t.levels;
-    t.lr2.assign(t.count * L, -INFINITY);
+    std::vector<double> lr2(t.count * L, -INFINITY);
     t.step.resize(t.count * L);
     for (unsigned j = 0; j < t.count; ++j) {
         const double zr = o.zr[o.base + j], zi = o.zi[o.base + j];
         const double az = std::hypot(zr, zi);
         // Leaving out δz² must not matter, and no skipped test may escape or rebase.
         const double r = std::min(std::ldexp(az, -static_cast<int>(LINEAR_BITS)), (2.0 - az) / 4);
-        t.lr2[j * L] = r > 0 ? 2 * (std::log2(r) - RADIUS_MARGIN) : -INFINITY;
+        lr2[j * L] = r > 0 ? 2 * (std::log2(r) - RADIUS_MARGIN) : -INFINITY;
         t.step[j * L] = {fe_make(2 * zr, 2 * zi, 0), julia ? Fe{} : fe_make(1, 0, 0)};
     }
     for (unsigned k = 0, l = 1; k + 1 < L; ++k, l *= 2) {
         for (unsigned j = 0; j + 2 * l <= t.count; ++j)
-            t.lr2[j * L + k + 1] =
-                merge(t.step[j * L + k], t.lr2[j * L + k], t.step[(j + l) * L + k],
-                      t.lr2[(j + l) * L + k], julia, log2_dc_max, t.step[j * L + k + 1]);
+            lr2[j * L + k + 1] =
+                merge(t.step[j * L + k], lr2[j * L + k], t.step[(j + l) * L + k],
+                      lr2[(j + l) * L + k], julia, log2_dc_max, t.step[j * L + k + 1]);
     }
-    t.jump_len.assign(t.count, 0);
-    t.jump_lr2.assign(t.count, -INFINITY);
+    // Limits as the pixel loop takes them: the steps that hold from an index are the first
+    // levels (radii only shrink with the length).
+    t.limit.resize(t.count);
+    for (unsigned j = 0; j < t.count; ++j) {
+        std::int32_t held = INT32_MAX;
+        for (unsigned k = 0; k < DeepTable::LEVELS; ++k) {
+            held = std::min(held, k < L ? step_limit(lr2[j * L + k]) : INT32_MIN);
+            t.limit[j].level[k] = held;
+        }
+        t.top = std::max(t.top, t.limit[j].level[0]);
+    }
+    std::vector<unsigned> jump_len(t.count, 0);
+    std::vector<double> jump_lr2(t.count, -INFINITY);
     t.jump.resize(t.count);
     for (unsigned j = t.count; j-- > 0;) {
         const unsigned i = o.base + j + 1; // where the step from j lands
         if (i >= o.n || std::hypot(o.zr[i], o.zi[i]) < NEAR_ZERO) {
-            t.jump_len[j] = 1;
+            jump_len[j] = 1;
             t.jump[j] = t.step[j * L];
-            t.jump_lr2[j] = t.lr2[j * L];
+            jump_lr2[j] = lr2[j * L];
         } else {
-            t.jump_len[j] = t.jump_len[j + 1] + 1;
-            t.jump_lr2[j] = merge(t.step[j * L], t.lr2[j * L], t.jump[j + 1], t.jump_lr2[j + 1],
-                                  julia, log2_dc_max, t.jump[j]);
+            jump_len[j] = jump_len[j + 1] + 1;
+            jump_lr2[j] = merge(t.step[j * L], lr2[j * L], t.jump[j + 1], jump_lr2[j + 1], julia,
+                                log2_dc_max, t.jump[j]);
         }
+    }
+    t.jump_at.resize(t.count);
+    for (unsigned j = 0; j < t.count; ++j) {
+        unsigned level = 0;
+        while ((1u << level) < jump_len[j])
+            ++level;
+        t.jump_at[j] = {step_limit(jump_lr2[j]), jump_len[j], level};
     }
     return t;
 }
+
+// A pixel's state (orbit, index, difference) seen again at a rebase or where the index goes
+// back by the orbit's period means the pixel cycles and never escapes: what follows depends
+// on those alone. The state is compared with those kept at the 1st, 2nd, 4th, … such event,
+// so a cycle of any length is found within twice its length.
+struct Seen {
+    const double *orbit = nullptr;
+    unsigned m = 0;
+    double ur = NAN, ui = NAN;
+    long s = 0;
+    unsigned events = 0, keep_at = 1;
+
+    bool again(const double *o, unsigned mm, double r, double i, long ss) {
+        if (o == orbit && mm == m && r == ur && i == ui && ss == s) return true;
+        if (++events == keep_at) {
+            orbit = o;
+            m = mm;
+            ur = r;
+            ui = i;
+            s = ss;
+            keep_at *= 2;
+        }
+        return false;
+    }
+};
+
+// Where the index passes the end of the orbit's cycle it goes back by the period: true when
+// the pixel is found cycling there.
+inline bool folds(const Orb &o, unsigned &m, const Delta &d, Seen &seen) {
+    if (m < o.cycle_end) return false;
+    m = o.cycle_end - o.period + (m - o.cycle_end) % o.period;
+    return seen.again(o.zr, m, d.ur, d.ui, d.s);
+}
+
+static_assert(std::numeric_limits<decltype(DeepSpec::max_count)>::max() < 1u << DeepTable::LEVELS,
+              "an orbit's steps fit the levels of the tables");
 
 } // namespace
 
@@ -168,8 +257,7 @@ DeepFrame::DeepFrame(std::shared_ptr<const DeepReference> ref, const DeepSpec &p
 DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
     const bool julia = ref_->zq_flag == 1;
     const unsigned tests = ref_->tests;
-    const DeepOrbit &mo = ref_->main;
-    Orb o = orb(mo, linear_ ? &main_ : nullptr);
+    Orb o = orb(ref_->main, linear_ ? &main_ : nullptr);
     const Fe dc = julia ? Fe{} : offset;
     unsigned n, m;
     if (julia) {
@@ -179,40 +267,15 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
         if (tests <= 1) return {0, true};
         n = m = 1;
     }
-    Delta d{offset.re, offset.im, offset.e, 0, 0, 0, 0, 0};
+    Delta d{offset.re, offset.im, offset.e, 0, 0, 0, 0, 0, 0, 0, 0};
     settle(d, dc);
-    // What follows depends on the orbit, the index and the difference alone, so the three seen
-    // again at a rebase or where the index goes back by the orbit's period mean the pixel
-    // cycles and never escapes. They are compared with those kept at the 1st, 2nd, 4th, …
-    // such event, so a cycle of any length is found within twice its length.
-    struct State {
-        const double *orbit = nullptr;
-        unsigned m = 0;
-        double ur = NAN, ui = NAN;
-        long s = 0;
-    } seen;
-    unsigned events = 0, keep_at = 1;
-    const auto cycles = [&] {
-        if (o.zr == seen.orbit && m == seen.m && d.ur == seen.ur && d.ui == seen.ui &&
-            d.s == seen.s)
-            return true;
-        if (++events == keep_at) {
-            seen = {o.zr, m, d.ur, d.ui, d.s};
-            keep_at *= 2;
-        }
-        return false;
-    };
-    const auto fold = [&] {
-        if (m < o.cycle_end) return false;
-        m = o.cycle_end - o.period + (m - o.cycle_end) % o.period;
-        return cycles();
-    };
+    Seen seen;
+    // Counted here and added once, so that the loop keeps them in registers. Single steps
+    // are what n advanced by besides the skipped iterations.
+    const unsigned n0 = n;
+    std::uint64_t skipped = 0, steps = 0, rebases = 0;
     std::uint32_t count;
     for (;;) {
-        if (n >= tests) { // a linear step took it past the limit
-            count = 0;
-            break;
-        }
         const double Zr = o.zr[m], Zi = o.zi[m];
         const double zr = Zr + d.f * d.ur, zi = Zi + d.f * d.ui;
         const double zz = zr * zr + zi * zi;
@@ -224,84 +287,87 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
             count = 0;
             break;
         }
-        double uu = d.ur * d.ur + d.ui * d.ui;
         // Rebase: closer to 0 than to the reference (or the reference ends). From the
         // reference's start at 0, δz is z itself.
         bool rebase = m == o.n;
         double sr = zr, si = zi; // z / 2^s where s is small, else z in the scale
         long ss = 0;
         if (d.s >= SQUARE_SCALE) {
-            rebase = rebase || zz < d.f * d.f * uu;
+            rebase = rebase || zz < d.ff * d.uu;
         } else if (rebase || zz < TINY_SQUARE) {
             sr = fe_ldexp(Zr, -d.s) + d.ur;
             si = fe_ldexp(Zi, -d.s) + d.ui;
             ss = d.s;
-            rebase = rebase || sr * sr + si * si < uu;
+            rebase = rebase || sr * sr + si * si < d.uu;
         }
         if (rebase) {
-            if (julia) {
-                const DeepOrbit &co = ref_->crit;
-                o = orb(co, linear_ ? &crit_ : nullptr);
-            }
+            if (julia) o = orb(ref_->crit, linear_ ? &crit_ : nullptr);
             m = 0;
             d.ur = sr;
             d.ui = si;
             d.s = ss;
             settle(d, dc);
-            ++tally.rebases;
-            if (cycles()) {
+            ++rebases;
+            if (seen.again(o.zr, m, d.ur, d.ui, d.s)) {
                 count = 0;
                 break;
             }
-            uu = d.ur * d.ur + d.ui * d.ui;
-        } else if (o.table && m >= o.table->base && m < o.n) {
+        } else if (const std::int32_t le = d.le2 + static_cast<std::int32_t>(exponent_bound(d.uu));
+                   le <= o.top && m - o.base < o.count) {
             // The longest linear step that starts here and keeps within its radius (radii
-            // shrink with the length), or the one to the next index close to 0 if that is
-            // longer and holds. It may pass the limit: no test it skips escapes.
-            const DeepTable &t = *o.table;
-            const std::size_t at = static_cast<std::size_t>(m - t.base) * t.levels;
-            const double *lr2 = t.lr2.data() + at;
-            const double le = static_cast<double>(2 * d.s + exponent_bound(uu));
-            if (le <= lr2[0]) {
-                unsigned k = 0;
-                while (k + 1 < t.levels && le <= lr2[k + 1])
-                    ++k;
-                const unsigned j = m - t.base;
-                const DeepStep *step = &t.step[at + k];
-                unsigned l = 1u << k;
-                if (t.jump_len[j] > l && le <= t.jump_lr2[j]) {
-                    step = &t.jump[j];
-                    l = t.jump_len[j];
+            // shrink with the length, so the steps that hold are the first ones), or the one
+            // to the next index close to 0 if that is longer and holds. It may pass the limit:
+            // no test it skips escapes.
+            const unsigned j = m - o.base;
+            const std::int32_t *limit = o.limit[j].level;
+            const DeepTable::Jump &jump = o.jump_at[j];
+            // Where the jump holds, it is the step to take unless the first power of two at
+            // least as long holds too; so mostly one compare decides.
+            unsigned held = 0;
+            bool jumps = false;
+            if (le <= jump.limit) {
+                held = jump.level;
+                jumps = held == DeepTable::LEVELS || le > limit[held];
+            }
+            if (!jumps) {
+                while (held < DeepTable::LEVELS && le <= limit[held])
+                    ++held;
+            }
+            const unsigned l = jumps ? jump.len : (1u << held) >> 1;
+            if (l > 1) {
+                const DeepStep &st = jumps ? o.jump[j] : o.step[j * o.levels + held - 1];
+                const double pr = st.a.re * d.ur - st.a.im * d.ui;
+                const double pi = st.a.re * d.ui + st.a.im * d.ur;
+                const long e1 = st.a.e + d.s;
+                if (julia || fe_zero(st.b)) {
+                    d.ur = pr;
+                    d.ui = pi;
+                    d.s = e1;
+                } else {
+                    const double qr = st.b.re * dc.re - st.b.im * dc.im;
+                    const double qi = st.b.re * dc.im + st.b.im * dc.re;
+                    const long e2 = st.b.e + dc.e;
+                    // The term of the lower exponent scaled to the other's.
+                    const bool qs = e1 >= e2;
+                    const long k = qs ? e2 - e1 : e1 - e2;
+                    d.ur = (qs ? pr : qr) + fe_ldexp(qs ? qr : pr, k);
+                    d.ui = (qs ? pi : qi) + fe_ldexp(qs ? qi : pi, k);
+                    d.s = qs ? e1 : e2;
                 }
-                if (l > 1) {
-                    const DeepStep &st = *step;
-                    const double pr = st.a.re * d.ur - st.a.im * d.ui;
-                    const double pi = st.a.re * d.ui + st.a.im * d.ur;
-                    const long e1 = st.a.e + d.s;
-                    if (julia || fe_zero(st.b)) {
-                        d.ur = pr;
-                        d.ui = pi;
-                        d.s = e1;
-                    } else {
-                        const double qr = st.b.re * dc.re - st.b.im * dc.im;
-                        const double qi = st.b.re * dc.im + st.b.im * dc.re;
-                        const long e2 = st.b.e + dc.e;
-                        const long e = std::max(e1, e2);
-                        d.ur = fe_ldexp(pr, e1 - e) + fe_ldexp(qr, e2 - e);
-                        d.ui = fe_ldexp(pi, e1 - e) + fe_ldexp(qi, e2 - e);
-                        d.s = e;
-                    }
-                    settle(d, dc);
-                    n += l;
-                    m += l;
-                    tally.skipped += l;
-                    ++tally.steps;
-                    if (fold()) {
-                        count = 0;
-                        break;
-                    }
-                    continue;
+                settle(d, dc);
+                n += l;
+                m += l;
+                skipped += l;
+                ++steps;
+                if (n >= tests) { // past the limit: no test it skipped escaped
+                    count = 0;
+                    break;
                 }
+                if (folds(o, m, d, seen)) {
+                    count = 0;
+                    break;
+                }
+                continue;
             }
         }
         const double Wr = o.zr[m], Wi = o.zi[m];
@@ -311,14 +377,17 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
         d.ui = ni;
         ++n;
         ++m;
-        ++tally.computed;
-        const double vv = nr * nr + ni * ni;
-        if ((vv > d.hi && d.s < 0) || (vv < d.lo && vv != 0)) settle(d, dc);
-        if (fold()) {
+        d.uu = nr * nr + ni * ni;
+        if (d.uu > d.hi || (d.uu < d.lo && d.uu > 0)) settle(d, dc);
+        if (folds(o, m, d, seen)) {
             count = 0;
             break;
         }
     }
+    tally.computed += n - n0 - skipped;
+    tally.skipped += skipped;
+    tally.steps += steps;
+    tally.rebases += rebases;
     // A difference that overflowed or became no number says nothing about the pixel.
     return {count, std::isfinite(d.ur) && std::isfinite(d.ui)};
 }

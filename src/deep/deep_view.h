@@ -69,17 +69,27 @@ struct DeepStep {
 };
 
 // Linear steps of one orbit for one frame: entry j·levels + k is the step of 2^k iterations
-// from index base + j (the steps from one index side by side, as a pixel looks them up);
-// lr2 is log2 of the square of the radius that |δz| must stay below for the step to give
-// what single steps give, -infinity where the step would pass the orbit's end.
+// from index base + j, and jump[j] the step of jump_at[j].len to the next index where the
+// reference is close to 0 (or to the end). A step holds, giving what single steps give, while
+// 2·s + b ≤ its limit for a pixel's δz = u·2^s with |u|² < 2^b: the limit is log2 of the
+// square of the step's radius rounded down, INT32_MIN where the step would pass the orbit's
+// end. Limits never grow with the level, so the steps that hold from an index are its first
+// levels; those of one index share a cache line.
 struct DeepTable {
+    static constexpr unsigned LEVELS = 16; // steps of up to 2^15: an orbit has under 2^16
+    struct alignas(64) Limits {
+        std::int32_t level[LEVELS];
+    };
     unsigned base = 0, count = 0, levels = 0;
-    std::vector<double> lr2;
+    std::vector<Limits> limit;
+    std::int32_t top = INT32_MIN; // the highest limit: above it no step holds anywhere
     std::vector<DeepStep> step;
-    // From index base + j: the step of jump_len[j] to the next index where the reference is
-    // close to 0 (or to the end), with its radius.
-    std::vector<unsigned> jump_len;
-    std::vector<double> jump_lr2;
+    // The jump's limit and length, and the first level whose steps are at least as long.
+    struct Jump {
+        std::int32_t limit;
+        unsigned len, level;
+    };
+    std::vector<Jump> jump_at;
     std::vector<DeepStep> jump;
 };
 
