@@ -166,4 +166,11 @@ ZQ_AVX2 const float *const *zq_settle_table(const ZqRowInput &in, ZqSpan inner, 
     return _mm256_testz_ps(any, any) ? nullptr : fields;
 }
 
+#else
+
+// Other processors have no AVX2 form to use the tests.
+const float *const *zq_settle_table(const ZqRowInput &, ZqSpan, unsigned) {
+    return nullptr;
+}
+
 #endif

@@ -447,6 +447,8 @@ TEST_P(FastForm, BoundaryRowsMatchPlain) {
         // inner pixels that settle slowly: the cardioid's edge, and Julia sets of constants
         // near it
         row(0, 400, 5000, 0, fx(-0.755), fx(0.02) / 400, fx(0.112)),
+        // across the edge, where the pixels outside linger for thousands of tests
+        row(0, 400, 8000, 0, fx(-0.7424557 - 0.01), fx(0.02) / 400, fx(0.1)),
         row(0, 400, 3000, 0, fx(-0.4), fx(0.02) / 400, fx(0.58)),
         row(1, 300, 3000, 0, fx(-1.0), fx(2.0) / 300, fx(0.2), fx(0.045266), fx(0.614795)),
         row(1, 300, 3000, 0, fx(-1.0), fx(2.0) / 300, fx(-0.1), fx(-0.74), fx(0.1)),
