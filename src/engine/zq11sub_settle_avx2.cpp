@@ -55,6 +55,13 @@ ZQ_AVX2 void certify(C8 c, __m256 out[SETTLE_FIELDS]) {
     const __m256 wi = _mm256_div_ps(_mm256_mul_ps(wi0, half), wr);
     const __m256 lr = _mm256_sub_ps(one, wr), li = _mm256_sub_ps(_mm256_setzero_ps(), wi);
     const __m256 l = _mm256_sqrt_ps(madd(lr, lr, _mm256_mul_ps(li, li)));
+    // Within 3e-4 of 1 no set passes the condition below, even for |a| = 1/2, its least.
+    const __m256 hopeful = _mm256_cmp_ps(l, set(1 - 3e-4f), _CMP_LT_OQ);
+    if (_mm256_testz_ps(hopeful, hopeful)) {
+        for (int f = 0; f < SETTLE_FIELDS; ++f)
+            out[f] = set(-1);
+        return;
+    }
     // d = λ(1 - λ), a = 1/d.
     const __m256 dr = madd(li, li, _mm256_mul_ps(lr, _mm256_sub_ps(one, lr)));
     const __m256 di = _mm256_mul_ps(li, nmadd(set(2), lr, one));
@@ -103,14 +110,21 @@ ZQ_AVX2 bool inside_cardioid(C8 c) {
     return !_mm256_testz_ps(in, in);
 }
 
-// Whether a Mandelbrot row can meet the main cardioid, [-0.75, 0.375] x [-0.65, 0.65].
+// Whether a Mandelbrot row meets the main cardioid, seen from a few of its points: a row that
+// only grazes it has no pixel whose test is worth its cost.
 bool near_cardioid(const ZqRowInput &in, unsigned count, ZqSpan inner) {
     const double y = in.iy / double(FIXED_ONE);
     if (std::fabs(y) > 0.66) return false;
     const double x0 = in.isx / double(FIXED_ONE);
     const double x1 = x0 + (count + (inner.to - inner.from)) * (in.ixx / double(FIXED_ONE));
     if (std::fabs(x1) >= 16) return true; // the real part wraps
-    return std::fmin(x0, x1) <= 0.38 && std::fmax(x0, x1) >= -0.76;
+    constexpr int POINTS = 16;
+    for (int k = 0; k <= POINTS; ++k) {
+        const double x = x0 + (x1 - x0) * k / POINTS - 0.25;
+        const double q = x * x + y * y;
+        if (q * (q + x) < y * y / 4) return true;
+    }
+    return false;
 }
 
 } // namespace
