@@ -4,6 +4,7 @@
 // use the extension, so the rest of the program still runs on a processor without it.
 #include "engine/fixed.h"
 #include "engine/zq11sub.h"
+#include "engine/zq11sub_avx2.h"
 #include "engine/zq11sub_settle.h"
 
 // Other processors build none of it: the scalar form stands in (below).
@@ -13,9 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-
-#define ZQ_AVX2 __attribute__((target("avx2")))
-#define ZQ_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
 namespace {
 
@@ -56,8 +54,8 @@ alignas(32) constexpr auto RANK = make_rank();
 struct Row {
     bool julia;
     bool looks; // whether repeated states are looked for
-    // The lanes count the row's pixels without its interior run (see zq_row_interior), which
-    // is written beforehand: a lane's pixel k is the row's k, or k + gap from the run on.
+    // The lanes count the row's pixels without its interior run, which is written beforehand
+    // (see zq_row_pixel).
     unsigned count; // pixels the lanes compute
     __m256i n;      // the same in every lane
     __m256i last;   // the last of them
@@ -184,8 +182,8 @@ ZQ_AVX2_INLINE void refill(Lanes &a, const Row &r, __m256i fin, unsigned m, unsi
         idx = _mm256_min_epu32(idx, r.last);
     else
         fin = _mm256_and_si256(fin, real);
-    idx = _mm256_add_epi32(idx, _mm256_and_si256(_mm256_cmpgt_epi32(idx, r.before), r.gap));
-    const __m256i x = _mm256_add_epi32(r.isx, _mm256_mullo_epi32(idx, r.ixx));
+    idx = zq_row_pixel(idx, r.before, r.gap);
+    const __m256i x = zq_real_part(idx, r.isx, r.ixx);
     a.idx = _mm256_blendv_epi8(a.idx, idx, fin);
     if (X) {
         const __m256i fin_x = _mm256_shuffle_epi32(fin, EXCHANGE);

@@ -17,8 +17,7 @@
 #include <vector>
 
 #include "engine/fixed.h"
-
-#define ZQ_AVX2 __attribute__((target("avx2")))
+#include "engine/zq11sub_avx2.h"
 
 namespace {
 
@@ -150,7 +149,6 @@ ZQ_AVX2 const float *const *zq_settle_table(const ZqRowInput &in, ZqSpan inner, 
         fields[f] = store.data() + f * stride;
     const __m256 unit = set(1.0f / FIXED_ONE);
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const unsigned gap = inner.to - inner.from;
     __m256 any = _mm256_setzero_ps();
     for (unsigned k = 0; k < count + 8; k += 8) {
         if (!julia) {
@@ -158,12 +156,10 @@ ZQ_AVX2 const float *const *zq_settle_table(const ZqRowInput &in, ZqSpan inner, 
             // row's end the last one.
             __m256i idx = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(k)), lane);
             idx = _mm256_min_epi32(idx, _mm256_set1_epi32(static_cast<int>(count) - 1));
-            idx = _mm256_add_epi32(
-                idx, _mm256_and_si256(_mm256_cmpgt_epi32(
-                                          idx, _mm256_set1_epi32(static_cast<int>(inner.from) - 1)),
-                                      _mm256_set1_epi32(static_cast<int>(gap))));
-            const __m256i ix = _mm256_add_epi32(_mm256_set1_epi32(in.isx),
-                                                _mm256_mullo_epi32(idx, _mm256_set1_epi32(in.ixx)));
+            idx = zq_row_pixel(idx, _mm256_set1_epi32(static_cast<int>(inner.from) - 1),
+                               _mm256_set1_epi32(static_cast<int>(inner.to - inner.from)));
+            const __m256i ix =
+                zq_real_part(idx, _mm256_set1_epi32(in.isx), _mm256_set1_epi32(in.ixx));
             const C8 c = {_mm256_mul_ps(_mm256_cvtepi32_ps(ix), unit),
                           set(static_cast<float>(in.iy) / FIXED_ONE)};
             if (inside_cardioid(c)) {
