@@ -27,7 +27,7 @@ namespace {
 constexpr int WIDTH = 480, HEIGHT = 270;
 constexpr std::uint16_t LIMIT = 20000;
 
-enum class View { Spiral, Tip };
+enum class View { Spiral, Tip, Minibrot };
 
 // Spiral: a minibrot of period 159 near c = i, 1/2000 of the view, with the spiral arms
 // around it; counts are low for the depth (a mean of about 660). Tip: what quazel-find-view
@@ -43,6 +43,13 @@ DeepSpec deep_view(View v, int comp_x, int comp_y) {
         s.im =
             "1.0000000000000000000000000000000000000000000000000000093829315494624467697420481457"
             "7323035416467796096782584004703963519996434828360841156118";
+    } else if (v == View::Minibrot) {
+        s.re =
+            "4.9094221589198408711428169853622466750198396248093345445273995257950175864398119050"
+            "66455707374738451023591615718390559662817316692326510825112e-48";
+        s.im =
+            "9.9999999999999999999999999999999999999999999999755025704918244277486444248376333102"
+            "29423057160574817634710237078541609622792045468933709982439e-1";
     } else {
         s.re =
             "4.90942215891984087114281698536224667501983962480934376541753833798762687995475018493"
@@ -194,14 +201,20 @@ BENCHMARK(BM_NdpShallowRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NdpLimitRows)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DeepRows, Spiral, View::Spiral)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DeepRows, Tip, View::Tip)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DeepRows, Minibrot, View::Minibrot)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DeepRowsStepwise, Spiral, View::Spiral)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DeepRowsStepwise, Tip, View::Tip)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DeepRowsStepwise, Minibrot, View::Minibrot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeepReference)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DeepPicture1080, Spiral, View::Spiral)
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(2);
 BENCHMARK_CAPTURE(BM_DeepPicture1080, Tip, View::Tip)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(2);
+BENCHMARK_CAPTURE(BM_DeepPicture1080, Minibrot, View::Minibrot)
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(2);

@@ -234,6 +234,63 @@ inline bool folds(const Orb &o, unsigned &m, const Delta &d, Seen &seen) {
     return seen.again(o.zr, m, d.ur, d.ui, d.s);
 }
 
+// One step of the scaled difference u = δz / f with g = δc / f: δz' = 2·Z·δz + δz² + δc. The
+// square is added last: it is what depends on u longest.
+inline void square_step(double Zr, double Zi, double f, double gr, double gi, double &ur,
+                        double &ui) {
+    const double nr = (2 * (Zr * ur - Zi * ui) + gr) + f * (ur * ur - ui * ui);
+    ui = (2 * (Zr * ui + Zi * ur) + gi) + f * (2 * ur * ui);
+    ur = nr;
+}
+
+enum class Run { Look, Stepped, Escaped, Limit };
+
+// Single steps while the difference is too large for any linear step and nothing else needs
+// looking at: most of a pixel's computed iterations (those before it escapes). Its few live
+// values stay in registers. Ends with Escaped or Limit at the test of index m, Look before
+// the tests of index m where the full loop must act (a rebase, the orbit's end or its
+// cycle), or Stepped after a step the full loop must follow up (a scale to settle, an index
+// to fold, a linear step that may hold).
+inline Run single_steps(const Orb &o, Delta &d, unsigned &n, unsigned &m, unsigned tests) {
+    const unsigned stop = std::min(o.n, o.cycle_end);
+    if (m >= stop) return Run::Look;
+    const double *zrs = o.zr, *zis = o.zi;
+    const double f = d.f, ff = d.ff, gr = d.gr, gi = d.gi, lo = d.lo, hi = d.hi;
+    const std::int32_t le2 = d.le2, top = o.top;
+    double ur = d.ur, ui = d.ui, uu = d.uu;
+    Run r;
+    for (;;) {
+        const double Zr = zrs[m], Zi = zis[m];
+        const double zr = Zr + f * ur, zi = Zi + f * ui;
+        const double zz = zr * zr + zi * zi;
+        if (zz >= 4.0) {
+            r = Run::Escaped;
+            break;
+        }
+        if (n + 1 >= tests) {
+            r = Run::Limit;
+            break;
+        }
+        if (zz < ff * uu) {
+            r = Run::Look;
+            break;
+        }
+        square_step(Zr, Zi, f, gr, gi, ur, ui);
+        ++n;
+        ++m;
+        uu = ur * ur + ui * ui;
+        if (uu > hi || (uu < lo && uu > 0) || m >= stop ||
+            le2 + static_cast<std::int32_t>(exponent_bound(uu)) <= top) {
+            r = Run::Stepped;
+            break;
+        }
+    }
+    d.ur = ur;
+    d.ui = ui;
+    d.uu = uu;
+    return r;
+}
+
 static_assert(std::numeric_limits<decltype(DeepSpec::max_count)>::max() < 1u << DeepTable::LEVELS,
               "an orbit's steps fit the levels of the tables");
 
@@ -276,44 +333,10 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
     std::uint64_t skipped = 0, steps = 0, rebases = 0;
     std::uint32_t count;
     for (;;) {
-        const double Zr = o.zr[m], Zi = o.zi[m];
-        const double zr = Zr + d.f * d.ur, zi = Zi + d.f * d.ui;
-        const double zz = zr * zr + zi * zi;
-        if (zz >= 4.0) {
-            count = n + 1;
-            break;
-        }
-        if (n + 1 >= tests) {
-            count = 0;
-            break;
-        }
-        // Rebase: closer to 0 than to the reference (or the reference ends). From the
-        // reference's start at 0, δz is z itself.
-        bool rebase = m == o.n;
-        double sr = zr, si = zi; // z / 2^s where s is small, else z in the scale
-        long ss = 0;
-        if (d.s >= SQUARE_SCALE) {
-            rebase = rebase || zz < d.ff * d.uu;
-        } else if (rebase || zz < TINY_SQUARE) {
-            sr = fe_ldexp(Zr, -d.s) + d.ur;
-            si = fe_ldexp(Zi, -d.s) + d.ui;
-            ss = d.s;
-            rebase = rebase || sr * sr + si * si < d.uu;
-        }
-        if (rebase) {
-            if (julia) o = orb(ref_->crit, linear_ ? &crit_ : nullptr);
-            m = 0;
-            d.ur = sr;
-            d.ui = si;
-            d.s = ss;
-            settle(d, dc);
-            ++rebases;
-            if (seen.again(o.zr, m, d.ur, d.ui, d.s)) {
-                count = 0;
-                break;
-            }
-        } else if (const std::int32_t le = d.le2 + static_cast<std::int32_t>(exponent_bound(d.uu));
-                   le <= o.top && m - o.base < o.count) {
+        // A linear step that holds from m keeps δz within the radius at m, below 2^-52·|Z_m|
+        // and (2 - |Z_m|)/4: the tests at m neither escape nor rebase, so it comes first.
+        if (const std::int32_t le = d.le2 + static_cast<std::int32_t>(exponent_bound(d.uu));
+            le <= o.top && m - o.base < o.count) {
             // The longest linear step that starts here and keeps within its radius (radii
             // shrink with the length, so the steps that hold are the first ones), or the one
             // to the next index close to 0 if that is longer and holds. It may pass the limit:
@@ -369,15 +392,66 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
                 }
                 continue;
             }
+        } else if (d.s >= SQUARE_SCALE) {
+            const Run r = single_steps(o, d, n, m, tests);
+            if (r == Run::Escaped) {
+                count = n + 1;
+                break;
+            }
+            if (r == Run::Limit) {
+                count = 0;
+                break;
+            }
+            if (r == Run::Stepped) {
+                if (d.uu > d.hi || (d.uu < d.lo && d.uu > 0)) settle(d, dc);
+                if (folds(o, m, d, seen)) {
+                    count = 0;
+                    break;
+                }
+                continue;
+            }
         }
-        const double Wr = o.zr[m], Wi = o.zi[m];
-        const double nr = 2 * (Wr * d.ur - Wi * d.ui) + d.f * (d.ur * d.ur - d.ui * d.ui) + d.gr;
-        const double ni = 2 * (Wr * d.ui + Wi * d.ur) + d.f * (2 * d.ur * d.ui) + d.gi;
-        d.ur = nr;
-        d.ui = ni;
+        const double Zr = o.zr[m], Zi = o.zi[m];
+        const double zr = Zr + d.f * d.ur, zi = Zi + d.f * d.ui;
+        const double zz = zr * zr + zi * zi;
+        if (zz >= 4.0) {
+            count = n + 1;
+            break;
+        }
+        if (n + 1 >= tests) {
+            count = 0;
+            break;
+        }
+        // Rebase: closer to 0 than to the reference (or the reference ends). From the
+        // reference's start at 0, δz is z itself.
+        bool rebase = m == o.n;
+        double sr = zr, si = zi; // z / 2^s where s is small, else z in the scale
+        long ss = 0;
+        if (d.s >= SQUARE_SCALE) {
+            rebase = rebase || zz < d.ff * d.uu;
+        } else if (rebase || zz < TINY_SQUARE) {
+            sr = fe_ldexp(Zr, -d.s) + d.ur;
+            si = fe_ldexp(Zi, -d.s) + d.ui;
+            ss = d.s;
+            rebase = rebase || sr * sr + si * si < d.uu;
+        }
+        if (rebase) {
+            if (julia) o = orb(ref_->crit, linear_ ? &crit_ : nullptr);
+            m = 0;
+            d.ur = sr;
+            d.ui = si;
+            d.s = ss;
+            settle(d, dc);
+            ++rebases;
+            if (seen.again(o.zr, m, d.ur, d.ui, d.s)) {
+                count = 0;
+                break;
+            }
+        }
+        square_step(o.zr[m], o.zi[m], d.f, d.gr, d.gi, d.ur, d.ui);
         ++n;
         ++m;
-        d.uu = nr * nr + ni * ni;
+        d.uu = d.ur * d.ur + d.ui * d.ui;
         if (d.uu > d.hi || (d.uu < d.lo && d.uu > 0)) settle(d, dc);
         if (folds(o, m, d, seen)) {
             count = 0;
