@@ -26,6 +26,18 @@ inline double fe_ldexp(double x, long k) {
     return std::ldexp(x, static_cast<int>(std::clamp<long>(k, INT_MIN / 2, INT_MAX / 2)));
 }
 
+// x·2^k and y·2^k, with the power built once.
+inline void fe_ldexp2(double &x, double &y, long k) {
+    if (k >= -1022 && k <= 1023) {
+        const double p = fe_ldexp(1.0, k);
+        x *= p;
+        y *= p;
+    } else {
+        x = fe_ldexp(x, k);
+        y = fe_ldexp(y, k);
+    }
+}
+
 // The k with 2^(k-1) <= m < 2^k, for m > 0 finite (frexp's exponent).
 inline int fe_exponent(double m) {
     std::uint64_t bits;
@@ -41,7 +53,8 @@ inline Fe fe_make(double re, double im, long e) {
     const double m = std::max(std::fabs(re), std::fabs(im));
     if (m == 0 || !std::isfinite(m)) return {m == 0 ? 0.0 : re, m == 0 ? 0.0 : im, 0};
     const int k = fe_exponent(m);
-    return {fe_ldexp(re, -k), fe_ldexp(im, -k), e + k};
+    fe_ldexp2(re, im, -k);
+    return {re, im, e + k};
 }
 
 inline bool fe_zero(const Fe &a) {

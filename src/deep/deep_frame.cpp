@@ -96,15 +96,9 @@ inline void settle(Delta &d, const Fe &dc) {
     const double m = std::max(std::fabs(d.ur), std::fabs(d.ui));
     if (m != 0 && std::isfinite(m)) {
         const int k = fe_exponent(m);
-        if (d.s + k >= 0) {
-            d.ur = fe_ldexp(d.ur, d.s);
-            d.ui = fe_ldexp(d.ui, d.s);
-            d.s = 0;
-        } else {
-            d.ur = fe_ldexp(d.ur, -k);
-            d.ui = fe_ldexp(d.ui, -k);
-            d.s += k;
-        }
+        const long by = d.s + k >= 0 ? d.s : -k;
+        fe_ldexp2(d.ur, d.ui, by);
+        d.s -= by;
     }
     d.f = fe_ldexp(1.0, d.s);
     d.ff = d.f * d.f;
@@ -112,8 +106,9 @@ inline void settle(Delta &d, const Fe &dc) {
     d.hi = d.s >= 0 ? INFINITY : 1 / d.lo;
     d.uu = d.ur * d.ur + d.ui * d.ui;
     d.le2 = static_cast<std::int32_t>(std::clamp<long>(2 * d.s, -(1l << 30), 1l << 30));
-    d.gr = fe_ldexp(dc.re, dc.e - d.s);
-    d.gi = fe_ldexp(dc.im, dc.e - d.s);
+    d.gr = dc.re;
+    d.gi = dc.im;
+    fe_ldexp2(d.gr, d.gi, dc.e - d.s);
 }
 
 // Step x, then y, with radii lrx2 and lry2 (log2 of their squares): xy and its radius.
@@ -372,9 +367,10 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
                     const long e2 = st.b.e + dc.e;
                     // The term of the lower exponent scaled to the other's.
                     const bool qs = e1 >= e2;
-                    const long k = qs ? e2 - e1 : e1 - e2;
-                    d.ur = (qs ? pr : qr) + fe_ldexp(qs ? qr : pr, k);
-                    d.ui = (qs ? pi : qi) + fe_ldexp(qs ? qi : pi, k);
+                    double lr = qs ? qr : pr, li = qs ? qi : pi;
+                    fe_ldexp2(lr, li, qs ? e2 - e1 : e1 - e2);
+                    d.ur = (qs ? pr : qr) + lr;
+                    d.ui = (qs ? pi : qi) + li;
                     d.s = qs ? e1 : e2;
                 }
                 settle(d, dc);
