@@ -9,14 +9,12 @@
 
 namespace {
 
-// |u|² outside its band moves the scale. Deep down the band is narrow, so that u and f·u² stay
-// doubles; from WIDE_SCALE up it is wide, so that a difference growing from 1e-90 to 1 moves
-// its scale only a few times.
+// A difference of at least 2^PLAIN_FLOOR is held as it is (s = 0), and its square is a double
+// too; only below it does u carry a scale, in a band of |u|² that keeps u and f·u² doubles.
+constexpr long PLAIN_FLOOR = -500;
+constexpr double PLAIN_LO = 0x1p-1000;
 constexpr double NARROW = 0x1p64;
-constexpr double WIDE = 0x1p400;
-constexpr long WIDE_SCALE = -300;
-// Below this scale |δz|² is no double any more: the rebase test then works in the scale.
-constexpr long SQUARE_SCALE = -450;
+// In the scale, a rebase needs |z|² below this at least.
 constexpr double TINY_SQUARE = 0x1p-830;
 // A linear step may leave out δz² while it stays below the rounding of the double step it
 // stands for, 2^-53 of the 2·Z·δz that step adds: |δz|² ≤ 2^-53·2·|Z|·|δz|, that is
@@ -91,19 +89,19 @@ struct Delta {
     std::int32_t le2;
 };
 
-// Puts u in [0.5, 1) unless δz is at least 0.5 (then s = 0), and derives the rest.
+// Puts u in [0.5, 1) unless δz is plain (then s = 0), and derives the rest.
 inline void settle(Delta &d, const Fe &dc) {
     const double m = std::max(std::fabs(d.ur), std::fabs(d.ui));
     if (m != 0 && std::isfinite(m)) {
         const int k = fe_exponent(m);
-        const long by = d.s + k >= 0 ? d.s : -k;
+        const long by = d.s + k >= PLAIN_FLOOR ? d.s : -k;
         fe_ldexp2(d.ur, d.ui, by);
         d.s -= by;
     }
     d.f = fe_ldexp(1.0, d.s);
     d.ff = d.f * d.f;
-    d.lo = d.s >= WIDE_SCALE ? 1 / WIDE : 1 / NARROW;
-    d.hi = d.s >= 0 ? INFINITY : 1 / d.lo;
+    d.lo = d.s == 0 ? PLAIN_LO : 1 / NARROW;
+    d.hi = d.s == 0 ? INFINITY : NARROW;
     d.uu = d.ur * d.ur + d.ui * d.ui;
     d.le2 = static_cast<std::int32_t>(std::clamp<long>(2 * d.s, -(1l << 30), 1l << 30));
     d.gr = dc.re;
@@ -356,24 +354,41 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
                 const DeepStep &st = jumps ? o.jump[j] : o.step[j * o.levels + held - 1];
                 const double pr = st.a.re * d.ur - st.a.im * d.ui;
                 const double pi = st.a.re * d.ui + st.a.im * d.ur;
-                const long e1 = st.a.e + d.s;
-                if (julia || fe_zero(st.b)) {
+                if (d.s == 0) {
+                    // Plain: both terms in the scale 0. A step that holds keeps the result
+                    // far below 1, so neither term overflows.
                     d.ur = pr;
                     d.ui = pi;
-                    d.s = e1;
+                    fe_ldexp2(d.ur, d.ui, st.a.e);
+                    if (!julia) {
+                        double qr = st.b.re * dc.re - st.b.im * dc.im;
+                        double qi = st.b.re * dc.im + st.b.im * dc.re;
+                        fe_ldexp2(qr, qi, st.b.e + dc.e);
+                        d.ur += qr;
+                        d.ui += qi;
+                    }
+                    d.uu = d.ur * d.ur + d.ui * d.ui;
+                    if (d.uu < PLAIN_LO && d.uu > 0) settle(d, dc);
                 } else {
-                    const double qr = st.b.re * dc.re - st.b.im * dc.im;
-                    const double qi = st.b.re * dc.im + st.b.im * dc.re;
-                    const long e2 = st.b.e + dc.e;
-                    // The term of the lower exponent scaled to the other's.
-                    const bool qs = e1 >= e2;
-                    double lr = qs ? qr : pr, li = qs ? qi : pi;
-                    fe_ldexp2(lr, li, qs ? e2 - e1 : e1 - e2);
-                    d.ur = (qs ? pr : qr) + lr;
-                    d.ui = (qs ? pi : qi) + li;
-                    d.s = qs ? e1 : e2;
+                    const long e1 = st.a.e + d.s;
+                    if (julia || fe_zero(st.b)) {
+                        d.ur = pr;
+                        d.ui = pi;
+                        d.s = e1;
+                    } else {
+                        const double qr = st.b.re * dc.re - st.b.im * dc.im;
+                        const double qi = st.b.re * dc.im + st.b.im * dc.re;
+                        const long e2 = st.b.e + dc.e;
+                        // The term of the lower exponent scaled to the other's.
+                        const bool qs = e1 >= e2;
+                        double lr = qs ? qr : pr, li = qs ? qi : pi;
+                        fe_ldexp2(lr, li, qs ? e2 - e1 : e1 - e2);
+                        d.ur = (qs ? pr : qr) + lr;
+                        d.ui = (qs ? pi : qi) + li;
+                        d.s = qs ? e1 : e2;
+                    }
+                    settle(d, dc);
                 }
-                settle(d, dc);
                 n += l;
                 m += l;
                 skipped += l;
@@ -388,7 +403,7 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
                 }
                 continue;
             }
-        } else if (d.s >= SQUARE_SCALE) {
+        } else if (d.s == 0) {
             const Run r = single_steps(o, d, n, m, tests);
             if (r == Run::Escaped) {
                 count = n + 1;
@@ -423,8 +438,8 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
         bool rebase = m == o.n;
         double sr = zr, si = zi; // z / 2^s where s is small, else z in the scale
         long ss = 0;
-        if (d.s >= SQUARE_SCALE) {
-            rebase = rebase || zz < d.ff * d.uu;
+        if (d.s == 0) {
+            rebase = rebase || zz < d.uu;
         } else if (rebase || zz < TINY_SQUARE) {
             sr = fe_ldexp(Zr, -d.s) + d.ur;
             si = fe_ldexp(Zi, -d.s) + d.ui;
