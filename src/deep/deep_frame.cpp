@@ -238,23 +238,23 @@ inline void square_step(double Zr, double Zi, double f, double gr, double gi, do
 
 enum class Run { Look, Stepped, Escaped, Limit };
 
-// Single steps while the difference is too large for any linear step and nothing else needs
-// looking at: most of a pixel's computed iterations (those before it escapes). Its few live
-// values stay in registers. Ends with Escaped or Limit at the test of index m, Look before
-// the tests of index m where the full loop must act (a rebase, the orbit's end or its
-// cycle), or Stepped after a step the full loop must follow up (a scale to settle, an index
-// to fold, a linear step that may hold).
+// Single steps of a plain difference while it is too large for any linear step and nothing
+// else needs looking at: most of a pixel's computed iterations (those before it escapes). Its
+// few live values stay in registers. Ends with Escaped or Limit at the test of index m, Look
+// before the tests of index m where the full loop must act (a rebase, the orbit's end or its
+// cycle), or Stepped after a step the full loop must follow up (a difference no longer plain,
+// an index to fold, a linear step that may hold).
 inline Run single_steps(const Orb &o, Delta &d, unsigned &n, unsigned &m, unsigned tests) {
     const unsigned stop = std::min(o.n, o.cycle_end);
     if (m >= stop) return Run::Look;
     const double *zrs = o.zr, *zis = o.zi;
-    const double f = d.f, ff = d.ff, gr = d.gr, gi = d.gi, lo = d.lo, hi = d.hi;
-    const std::int32_t le2 = d.le2, top = o.top;
+    const double gr = d.gr, gi = d.gi;
+    const std::int32_t top = o.top;
     double ur = d.ur, ui = d.ui, uu = d.uu;
     Run r;
     for (;;) {
         const double Zr = zrs[m], Zi = zis[m];
-        const double zr = Zr + f * ur, zi = Zi + f * ui;
+        const double zr = Zr + ur, zi = Zi + ui;
         const double zz = zr * zr + zi * zi;
         if (zz >= 4.0) {
             r = Run::Escaped;
@@ -264,16 +264,16 @@ inline Run single_steps(const Orb &o, Delta &d, unsigned &n, unsigned &m, unsign
             r = Run::Limit;
             break;
         }
-        if (zz < ff * uu) {
+        if (zz < uu) {
             r = Run::Look;
             break;
         }
-        square_step(Zr, Zi, f, gr, gi, ur, ui);
+        square_step(Zr, Zi, 1.0, gr, gi, ur, ui);
         ++n;
         ++m;
         uu = ur * ur + ui * ui;
-        if (uu > hi || (uu < lo && uu > 0) || m >= stop ||
-            le2 + static_cast<std::int32_t>(exponent_bound(uu)) <= top) {
+        if ((uu < PLAIN_LO && uu > 0) || m >= stop ||
+            static_cast<std::int32_t>(exponent_bound(uu)) <= top) {
             r = Run::Stepped;
             break;
         }
