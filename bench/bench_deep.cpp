@@ -4,9 +4,9 @@
 //    skipped by linear steps counted), one thread, from the fastest run in processor time (as
 //    every figure here); vs_shallow is that against
 //    BM_NdpShallowRows, the extended path on a shallow view of the same limit, vs_every_test
-//    against BM_NdpLimitRows; the computed iterations, linear steps and rebases per pixel.
+//    against BM_NdpGateRows; the computed iterations, linear steps and rebases per pixel.
 //  - BM_DeepRowsStepwise: the same view stepping every iteration; ns_per_iteration is the
-//    cost of one computed iteration, vs_extended that against BM_NdpLimitRows, the fast
+//    cost of one computed iteration, vs_extended that against BM_NdpGateRows, the fast
 //    extended form on a view where every test is computed.
 //  - BM_DeepPicture1080: a whole 1920 × 1080 frame through the renderer on all cores.
 #include <benchmark/benchmark.h>
@@ -109,17 +109,13 @@ void BM_NdpShallowRows(benchmark::State &state) {
     ndp_shallow_rate = run_ndp(state, r);
 }
 
-// c just inside the main cardioid's boundary, at the kernel benchmarks' limit: every pixel
-// runs to the limit and none settles, so every test is computed.
-void BM_NdpLimitRows(benchmark::State &state) {
-    static const NdpRows r = [] {
-        NdpRows q = ndp_rows(1, -0.152963, 0.470773, 0.1, 0.045266, 0.614795);
-        for (ZqRowInput &in : q.rows)
-            in.max_count = 1000;
-        q.tests = static_cast<double>(q.rows.size()) * WIDTH * 1000;
-        return q;
-    }();
+// The Julia set of c just past the cusp at 1/4, at the deep views' limit: the points of what
+// was the parabolic basin all escape, through the gap between the fixed points in about 9900
+// tests; escaping orbits never repeat, so no test is cut short and every one is computed.
+void BM_NdpGateRows(benchmark::State &state) {
+    static const NdpRows r = ndp_rows(1, 0.0, 0.0, 3.2, 0.25 + 1e-7, 0);
     ndp_ns_per_test = 1e9 / run_ndp(state, r);
+    state.counters["mean_count"] = r.tests / (static_cast<double>(r.rows.size()) * WIDTH);
 }
 
 // Every ninth row of the deep view; the definition's tests counted from the counts.
@@ -198,7 +194,7 @@ void BM_DeepPicture1080(benchmark::State &state, View v) {
 }
 
 BENCHMARK(BM_NdpShallowRows)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NdpLimitRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NdpGateRows)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DeepRows, Spiral, View::Spiral)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DeepRows, Tip, View::Tip)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DeepRows, Minibrot, View::Minibrot)->Unit(benchmark::kMillisecond);
