@@ -1,5 +1,5 @@
-// The deep path at a width of 1e-100 with a limit of 20000, against the extended path, on two
-// views (Spiral and Tip, see deep_view).
+// The deep path at a width of 1e-100 with a limit of 20000, against the extended path, on three
+// views (Spiral, Tip and Minibrot, see deep_view).
 //  - BM_DeepRows: the effective rate, pixel-iterations of the definition per second (those
 //    skipped by linear steps counted), one thread, from the fastest run in processor time (as
 //    every figure here); vs_shallow is that against
@@ -34,6 +34,8 @@ enum class View { Spiral, Tip, Minibrot };
 // gives from the spiral's centre: the minibrot of period 127 nearest it (about 1e-94 across,
 // by Newton's method from its atom domain), at the tip of its own upper antenna, so the view
 // is its dendrite at 1e-6 of its size; counts in the thousands (a mean of about 3500).
+// Minibrot: from the tip's centre, the minibrot of period 1397 (its nucleus by Newton's
+// method), 1e-101 across, whole in the middle of its dendrite (a mean count of about 5800).
 DeepSpec deep_view(View v, int comp_x, int comp_y) {
     DeepSpec s;
     if (v == View::Spiral) {

@@ -1,8 +1,9 @@
 // Finds a deep view with high counts near a point: the minibrots around it are those whose
 // periods are the indices where the point's |z| reaches a new low (its atom domains); the
 // highest period whose minibrot (its nucleus by Newton's method) spans at least SHRINK times
-// the width is taken, and the view is centred on the tip of that minibrot's upper antenna.
-//   quazel-find-view RE IM WIDTH LIMIT
+// the width is taken, and the view is centred on the tip of that minibrot's upper antenna; or,
+// with --whole, on the nucleus of the highest-period minibrot at least WHOLE widths across.
+//   quazel-find-view RE IM WIDTH LIMIT [--whole]
 // prints the candidate periods, the sizes tried, and the view with its mean count.
 #include <algorithm>
 #include <cmath>
@@ -19,9 +20,10 @@ namespace {
 constexpr int GRID_X = 48, GRID_Y = 36; // where the mean count is taken
 // Where the centre sits in the minibrot's own coordinate: the tip of its upper antenna (the
 // image of c = i), so that the picture shows the minibrot's own dendrite at a depth of
-// 1 / SHRINK of its size, with its high counts and its smaller copies.
-constexpr double OFFSET_RE = 0, OFFSET_IM = 1;
-constexpr double SHRINK = 1e4;
+// 1 / SHRINK of its size, with its high counts and its smaller copies. A whole minibrot is
+// seen at WHOLE of the width at least.
+constexpr double TIP_IM = 1;
+constexpr double SHRINK = 1e4, WHOLE = 0.05;
 
 // One step of the orbit with its derivative in c: d' = 2·z·d + 1, then z' = z² + c; t, u, nr
 // and ni are scratch.
@@ -131,8 +133,9 @@ double mean_count(const DeepSpec &s, unsigned limit, std::size_t *inside) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: quazel-find-view RE IM WIDTH LIMIT\n");
+    const bool whole = argc == 6 && std::string(argv[5]) == "--whole";
+    if (argc != 5 && !whole) {
+        std::fprintf(stderr, "usage: quazel-find-view RE IM WIDTH LIMIT [--whole]\n");
         return 2;
     }
     DeepSpec s;
@@ -179,19 +182,16 @@ int main(int argc, char **argv) {
         mpfr_div_2ui(size.get(), size.get(), 1, MPFR_RNDN);
         const double ls = std::log10(mpfr_get_d(size.get(), MPFR_RNDN));
         mpfr_printf("period %u size %.3Re\n", *it, size.get());
-        if (ls < log_target + std::log10(SHRINK)) continue;
-        // centre = nucleus + OFFSET / K, OFFSET / K = OFFSET·conj(K) / |K|²
+        if (ls < log_target + std::log10(whole ? WHOLE : SHRINK)) continue;
+        // centre = nucleus + i·t / K = nucleus + i·t·conj(K) / |K|², t = 0 for a whole one
+        const double t_im = whole ? 0 : TIP_IM;
         Mp q(prec), xr(prec), xi(prec);
         mpfr_sqr(q.get(), kr.get(), MPFR_RNDN);
         mpfr_sqr(t.get(), ki.get(), MPFR_RNDN);
         mpfr_add(q.get(), q.get(), t.get(), MPFR_RNDN);
-        mpfr_mul_d(xr.get(), kr.get(), OFFSET_RE, MPFR_RNDN);
-        mpfr_mul_d(t.get(), ki.get(), OFFSET_IM, MPFR_RNDN);
-        mpfr_add(xr.get(), xr.get(), t.get(), MPFR_RNDN);
+        mpfr_mul_d(xr.get(), ki.get(), t_im, MPFR_RNDN);
         mpfr_div(xr.get(), xr.get(), q.get(), MPFR_RNDN);
-        mpfr_mul_d(xi.get(), kr.get(), OFFSET_IM, MPFR_RNDN);
-        mpfr_mul_d(t.get(), ki.get(), OFFSET_RE, MPFR_RNDN);
-        mpfr_sub(xi.get(), xi.get(), t.get(), MPFR_RNDN);
+        mpfr_mul_d(xi.get(), kr.get(), t_im, MPFR_RNDN);
         mpfr_div(xi.get(), xi.get(), q.get(), MPFR_RNDN);
         mpfr_add(nr.get(), nr.get(), xr.get(), MPFR_RNDN);
         mpfr_add(ni.get(), ni.get(), xi.get(), MPFR_RNDN);
