@@ -235,6 +235,28 @@ TEST(DeepMinibrot, CountsAgreeWithDirectIteration) {
     EXPECT_LT(static_cast<double>(stats.computed.load() + stats.skipped.load()), tests * 0.95);
 }
 
+// The picture's very centre is the reference itself (δz = 0 from the start): inside a minibrot
+// whose orbit the doubles catch in a cycle, it is found cycling as soon as its state comes
+// back, by single steps or linear ones, long before the limit; so is its neighbour.
+TEST(DeepMinibrot, TheReferenceItselfIsFoundCycling) {
+    DeepSpec s;
+    s.re = "3.912803314177826225790647632810411e-11";
+    s.im = "1.000000000013077897858666070506895524";
+    s.width = "6e-30";
+    s.max_count = 20000;
+    s.comp_x = s.comp_y = 2;
+    for (const bool linear : {true, false}) {
+        DeepFrame frame(deep_reference(s), s);
+        frame.set_linear_steps(linear);
+        std::uint32_t counts[2];
+        DeepStats stats;
+        frame.row(1, counts, &stats); // pixel 1 of row 1 is c = the centre
+        EXPECT_EQ(counts[0], 0u);
+        EXPECT_EQ(counts[1], 0u);
+        EXPECT_LT(stats.computed.load() + stats.skipped.load(), 2000u) << linear;
+    }
+}
+
 // The criterion itself: boundary pixels off by one pass, a blob of wrong counts does not.
 TEST(DeepAgreement, BlobOfWrongPixelsFails) {
     const DeepSpec s = mandelbrot_at("1e-20", 1500);
