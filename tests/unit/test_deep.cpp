@@ -212,16 +212,22 @@ INSTANTIATE_TEST_SUITE_P(Depths, DeepDepth,
                                          DepthCase{"Julia_1e320", true, "1e-320", 1500, true}),
                          [](const testing::TestParamInfo<DepthCase> &i) { return i.param.name; });
 
-// A minibrot of period 29 near c = i, seen whole: a quarter of the pixels never escape, the
-// rest escape from a few hundred to over two thousand iterations.
-TEST(DeepMinibrot, CountsAgreeWithDirectIteration) {
+// A minibrot of period 29 near c = i, its centre inside it.
+DeepSpec minibrot29(const char *width, std::uint16_t limit, int comp_x, int comp_y) {
     DeepSpec s;
     s.re = "3.912803314177826225790647632810411e-11";
     s.im = "1.000000000013077897858666070506895524";
-    s.width = "6e-21";
-    s.max_count = 3000;
-    s.comp_x = W;
-    s.comp_y = H;
+    s.width = width;
+    s.max_count = limit;
+    s.comp_x = comp_x;
+    s.comp_y = comp_y;
+    return s;
+}
+
+// The minibrot seen whole: a quarter of the pixels never escape, the rest escape from a few
+// hundred to over two thousand iterations.
+TEST(DeepMinibrot, CountsAgreeWithDirectIteration) {
+    const DeepSpec s = minibrot29("6e-21", 3000, W, H);
     const std::vector<std::uint32_t> want = oracle_picture(s);
     EXPECT_GE(std::count(want.begin(), want.end(), 0u), W * H / 5);
     EXPECT_GE(distinct(want), 100u);
@@ -239,12 +245,7 @@ TEST(DeepMinibrot, CountsAgreeWithDirectIteration) {
 // whose orbit the doubles catch in a cycle, it is found cycling as soon as its state comes
 // back, by single steps or linear ones, long before the limit; so is its neighbour.
 TEST(DeepMinibrot, TheReferenceItselfIsFoundCycling) {
-    DeepSpec s;
-    s.re = "3.912803314177826225790647632810411e-11";
-    s.im = "1.000000000013077897858666070506895524";
-    s.width = "6e-30";
-    s.max_count = 20000;
-    s.comp_x = s.comp_y = 2;
+    const DeepSpec s = minibrot29("6e-30", 20000, 2, 2);
     for (const bool linear : {true, false}) {
         DeepFrame frame(deep_reference(s), s);
         frame.set_linear_steps(linear);
