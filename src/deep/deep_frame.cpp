@@ -355,8 +355,8 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
                 const double pr = st.a.re * d.ur - st.a.im * d.ui;
                 const double pi = st.a.re * d.ui + st.a.im * d.ur;
                 if (d.s == 0) {
-                    // Plain: both terms in the scale 0. A step that holds keeps the result
-                    // far below 1, so neither term overflows.
+                    // Plain: both terms straight into the scale 0 (one past the doubles would
+                    // leave δz infinite, for the guard).
                     d.ur = pr;
                     d.ui = pi;
                     fe_ldexp2(d.ur, d.ui, st.a.e);
@@ -404,6 +404,7 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
                 continue;
             }
         } else if (d.s == 0) {
+            // Past every linear step: single steps in a loop of their own.
             const Run r = single_steps(o, d, n, m, tests);
             if (r == Run::Escaped) {
                 count = n + 1;
