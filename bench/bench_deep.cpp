@@ -2,9 +2,10 @@
 // views (Spiral, Tip and Minibrot, see deep_view).
 //  - BM_DeepRows: the effective rate, pixel-iterations of the definition per second (those
 //    skipped by linear steps counted), one thread, from the fastest run in processor time (as
-//    every figure here); vs_shallow is that against
-//    BM_NdpShallowRows, the extended path on a shallow view of the same limit, vs_every_test
-//    against BM_NdpGateRows; the computed iterations, linear steps and rebases per pixel.
+//    every figure here); vs_every_test is that against BM_NdpGateRows, the extended path
+//    computing every test on a shallow view of the same limit, vs_shallow against
+//    BM_NdpShallowRows, the start-up view, whose interior the extended path cuts short; the
+//    computed iterations, linear steps and rebases per pixel.
 //  - BM_DeepRowsStepwise: the same view stepping every iteration; ns_per_iteration is the
 //    cost of one computed iteration, vs_extended that against BM_NdpGateRows, the fast
 //    extended form on a view where every test is computed.
