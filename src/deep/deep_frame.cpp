@@ -80,9 +80,9 @@ inline std::int32_t step_limit(double lr2) {
 struct Delta {
     double ur, ui;
     long s;
-    double f, ff;  // 2^s, 2^2s
+    double f;      // 2^s
     double gr, gi; // δc / 2^s
-    double lo, hi; // the band of |u|² (hi infinite where s = 0: δz ≥ 0.5 keeps its scale)
+    double lo, hi; // the band of |u|² (hi infinite where s = 0: a plain δz keeps its scale)
     double uu;     // |u|²
     // 2·s as the tables' limits take it: clamped where no limit passes either way (they are
     // all below 0), so that le2 + an exponent of a double is an int32.
@@ -99,7 +99,6 @@ inline void settle(Delta &d, const Fe &dc) {
         d.s -= by;
     }
     d.f = fe_ldexp(1.0, d.s);
-    d.ff = d.f * d.f;
     d.lo = d.s == 0 ? PLAIN_LO : 1 / NARROW;
     d.hi = d.s == 0 ? INFINITY : NARROW;
     d.uu = d.ur * d.ur + d.ui * d.ui;
@@ -227,6 +226,13 @@ inline bool folds(const Orb &o, unsigned &m, const Delta &d, Seen &seen) {
     return seen.again(o.zr, m, d.ur, d.ui, d.s);
 }
 
+// What follows a single step: a difference off its band is settled, an index past the orbit's
+// cycle folded. True when the pixel is found cycling there.
+inline bool after_step(const Orb &o, unsigned &m, Delta &d, const Fe &dc, Seen &seen) {
+    if (d.uu > d.hi || (d.uu < d.lo && d.uu > 0)) settle(d, dc);
+    return folds(o, m, d, seen);
+}
+
 // One step of the scaled difference u = δz / f with g = δc / f: δz' = 2·Z·δz + δz² + δc. The
 // square is added last: it is what depends on u longest.
 inline void square_step(double Zr, double Zi, double f, double gr, double gi, double &ur,
@@ -317,7 +323,7 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
         if (tests <= 1) return {0, true};
         n = m = 1;
     }
-    Delta d{offset.re, offset.im, offset.e, 0, 0, 0, 0, 0, 0, 0, 0};
+    Delta d{offset.re, offset.im, offset.e, 0, 0, 0, 0, 0, 0, 0};
     settle(d, dc);
     Seen seen;
     // Counted here and added once, so that the loop keeps them in registers. Single steps
@@ -415,8 +421,7 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
                 break;
             }
             if (r == Run::Stepped) {
-                if (d.uu > d.hi || (d.uu < d.lo && d.uu > 0)) settle(d, dc);
-                if (folds(o, m, d, seen)) {
+                if (after_step(o, m, d, dc, seen)) {
                     count = 0;
                     break;
                 }
@@ -464,8 +469,7 @@ DeepFrame::Result DeepFrame::pixel(const Fe &offset, Tally &tally) const {
         ++n;
         ++m;
         d.uu = d.ur * d.ur + d.ui * d.ui;
-        if (d.uu > d.hi || (d.uu < d.lo && d.uu > 0)) settle(d, dc);
-        if (folds(o, m, d, seen)) {
+        if (after_step(o, m, d, dc, seen)) {
             count = 0;
             break;
         }
