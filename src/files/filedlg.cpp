@@ -150,15 +150,15 @@ BOOL filedlg_dir_list(HWND hDlg, WORD notification, FileDlgKind kind) {
 }
 
 BOOL filedlg_take_name(HWND hDlg, FileDlgKind kind) {
-    // Step 1: the typed text, at most 79 characters.
+    // Step 1: the typed text. One longer than the 79 characters a name takes is refused, not
+    // cut into another name.
     char typed[4 * NAME_FIELD_CHARS + 1];
     GetDlgItemText(hDlg, FILEDLG_NAME, typed, sizeof typed);
-    LPSTR end = typed;
+    LPCSTR end = typed;
     for (int n = 0; n < NAME_CHARS && *end; ++n)
         end = AnsiNext(end);
-    *end = '\0';
     char name[sizeof szFileName];
-    if (!typed[0] || !compose(name, sizeof name, typed, "")) {
+    if (!typed[0] || *end || !compose(name, sizeof name, typed, "")) {
         beep();
         return FALSE;
     }

@@ -55,7 +55,8 @@ BOOL filedlg_file_list(HWND hDlg, WORD notification, BOOL ok_on_double);
 // A notification of directory list 304, for the dialog kind. TRUE when handled. A double
 // click enters the directory; the Save kind then also relists its BMP list 305.
 BOOL filedlg_dir_list(HWND hDlg, WORD notification, FileDlgKind kind);
-// The name resolution of the button that takes field 301's text (at most 79 characters):
+// The name resolution of the button that takes field 301's text (a longer text than the 79
+// characters of a name beeps):
 // a trailing "/" or a "*" or "?" lists that pattern, a directory is entered (both lists and
 // the path field then show it, and the typed pattern becomes szFileSpec); otherwise the
 // text is a file name. TRUE when it is, with szFileName holding it; FALSE when the dialog
