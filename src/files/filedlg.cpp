@@ -3,6 +3,7 @@
 #include "files/filedlg.h"
 
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -190,6 +191,19 @@ BOOL filedlg_take_name(HWND hDlg, FileDlgKind kind) {
     }
     lstrcpyn_bounded(szFileName, typed, sizeof szFileName);
     return TRUE;
+}
+
+void filedlg_enter_folder() {
+    LPCSTR part = name_part(szFileName);
+    if (part == szFileName) return;
+    char folder[sizeof szFileName];
+    // The separator ends the folder's name, unless it is the root.
+    std::size_t keep = static_cast<std::size_t>(part - szFileName) - 1;
+    if (keep == 0) keep = 1;
+    std::memcpy(folder, szFileName, keep);
+    folder[keep] = '\0';
+    if (chdir(folder) != 0) return;
+    std::memmove(szFileName, part, std::strlen(part) + 1);
 }
 
 BOOL filedlg_find_file() {

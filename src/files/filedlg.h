@@ -62,6 +62,9 @@ BOOL filedlg_dir_list(HWND hDlg, WORD notification, FileDlgKind kind);
 // text is a file name. TRUE when it is, with szFileName holding it; FALSE when the dialog
 // stays (moved, or beeped).
 BOOL filedlg_take_name(HWND hDlg, FileDlgKind kind);
+// Makes the folder of szFileName current, as a move there in a dialog does, and leaves
+// szFileName with the name in it; nothing changes when the folder cannot be entered.
+void filedlg_enter_folder();
 // The file szFileName names, or else the one with szDefExt appended: TRUE when one exists
 // and can be read (szFileName then names it, LPof holds its path); otherwise a beep, FALSE.
 BOOL filedlg_find_file();

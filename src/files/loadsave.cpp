@@ -231,6 +231,8 @@ BOOL load_start_file(HWND hWnd) {
         load_error("Cannot open file %s", szFileName);
         return FALSE;
     }
+    // The file dialogs then start beside the drawing, not where the program was started.
+    filedlg_enter_folder();
     if (!makeszFileBmp()) {
         load_error("Cannot open file %s", szFileName);
         return FALSE;

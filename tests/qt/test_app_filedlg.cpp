@@ -334,4 +334,42 @@ TEST_F(FileDialogs, ACompositionThatDoesNotFitBeepsAndChangesNothing) {
     EXPECT_EQ(cwd_after, dir_);
 }
 
+// A drawing opened from elsewhere ("quazel /some/folder/x.zq", as a file manager does) puts
+// the file dialogs in its folder, and Save offers its name there. Hidden folders are not
+// listed.
+TEST_F(FileDialogs, TheDialogsStartInTheFolderOfTheDrawingOpenedAtStart) {
+    fs::create_directory("sub/.hidden");
+    for (const std::string &line : {std::string("sub/inner"), (dir_ / "sub/inner.zq").native()}) {
+        SCOPED_TRACE(line);
+        fs::current_path(dir_);
+        std::string load_path, save_path, offered;
+        Entries files, dirs, bmps;
+        run_program({{drawing_done,
+                      [&] {
+                          EXPECT_EQ(w, 3.0); // the drawing's
+                          on_dialog("ZQLOAD", [&](HWND d) {
+                              load_path = control_text(d, 302);
+                              files = list_entries(d, 303);
+                              dirs = list_entries(d, 304);
+                              click(d, IDCANCEL);
+                          });
+                          SendMessage(hwnd, WM_COMMAND, 102, 0);
+                          on_dialog("ZQSAVE", [&](HWND d) {
+                              save_path = control_text(d, 302);
+                              offered = control_text(d, 301);
+                              bmps = list_entries(d, 305);
+                              click(d, IDCANCEL);
+                          });
+                          SendMessage(hwnd, WM_COMMAND, 103, 0);
+                      }}},
+                    IDYES, 30000, SW_SHOWNORMAL, line.c_str());
+        EXPECT_EQ(load_path, (dir_ / "sub").native());
+        EXPECT_EQ(files, (Entries{"inner.zq"}));
+        EXPECT_EQ(dirs, (Entries{"[..]", "[deeper]"}));
+        EXPECT_EQ(save_path, (dir_ / "sub").native());
+        EXPECT_EQ(offered, "inner.zq");
+        EXPECT_EQ(bmps, (Entries{"inner.bmp"}));
+    }
+}
+
 } // namespace
