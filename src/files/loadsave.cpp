@@ -65,17 +65,8 @@ void fit_window(HWND hWnd) {
     // scroll bars cause take the client area as the display size only.
     area_flag = 1;
     SetWindowPos(hWnd, HWND(), 0, 0, win_x_size, win_y_size, SWP_NOMOVE);
-
-    nHMax = static_cast<short>(comp_x > disp_x ? comp_x - disp_x : 0);
-    scrx = nHMax == 0;
-    if (nHPos > nHMax) nHPos = nHMax;
-    SetScrollRange(hWnd, SB_HORZ, 0, nHMax, FALSE);
-    SetScrollPos(hWnd, SB_HORZ, nHPos, TRUE);
-    nVMax = static_cast<short>(comp_y > disp_y ? comp_y - disp_y : 0);
-    scry = nVMax == 0;
-    if (nVPos > nVMax) nVPos = nVMax;
-    SetScrollRange(hWnd, SB_VERT, 0, nVMax, FALSE);
-    SetScrollPos(hWnd, SB_VERT, nVPos, TRUE);
+    scroll_range_h(hWnd);
+    scroll_range_v(hWnd);
     // A window that cannot take the picture's size (the screen is smaller, or the menu bar
     // wider) shows it apart from the display size, as the Size dialog would set it.
     if (follows && disp_x == comp_x && disp_y == comp_y) area_flag = 0;

@@ -14,102 +14,19 @@ render=$(realpath "${2:?usage: accept_large_load.sh QUAZEL QUAZEL_RENDER}")
 tag=accept_large_load
 # shellcheck source=xvfb_lib.sh
 source "$(dirname "$0")/xvfb_lib.sh"
-for tool in openbox xprop xwininfo; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh)"
-done
-
-openbox --sm-disable >"$work/openbox.out" 2>&1 &
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for 100 wm_running || fail "openbox did not start"
-
-shoot() { import -window root "$work/shot.png"; }
-differing() { # x y w h picture: pixels of that screen region that differ from the picture
-    convert "$work/shot.png" -crop "${3}x${4}+${1}+${2}" +repage "$work/region.png"
-    compare -metric AE "$work/region.png" "$5" null: 2>&1 | sed 's/[^0-9].*//'
-}
-
-windows() { xdotool search --onlyvisible --name '^Quazel' 2>/dev/null | wc -l; }
-main_window() { xdotool search --onlyvisible --name '^Quazel$' | head -n1; }
-focus() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
-# X Y WIDTH HEIGHT of the window's inside (the window manager's frame left out).
-geometry() {
-    local info
-    info=$(xwininfo -id "$window")
-    X=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-    Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-    WIDTH=$(sed -n 's/^ *Width: *//p' <<<"$info")
-    HEIGHT=$(sed -n 's/^ *Height: *//p' <<<"$info")
-}
-
-# Starts the program in the drawing folder (with its arguments) and answers the title
-# screen with Return.
-start() {
-    (cd "$work/drawings" && exec "$app" "$@") >>"$work/out" 2>&1 &
-    app_pid=$!
-    wait_for 200 eval '[ "$(windows)" -ge 2 ]' || fail "no title screen"
-    window=$(main_window)
-    geometry
-    [ "$WIDTH" -eq 400 ] && [ "$HEIGHT" -eq 300 ] || fail "a fresh window is ${WIDTH}x$HEIGHT"
-    local box
-    box=$(xdotool search --onlyvisible --name '^Quazel$' | tail -n1)
-    focus "$box"
-    xdotool key Return
-    wait_for 50 eval '[ "$(windows)" -eq 1 ]' || fail "the title screen did not close"
-}
-
-stop() {
-    kill "$app_pid"
-    wait "$app_pid" 2>/dev/null || true
-    app_pid=
-}
-
-# The start-up picture, found on screen below the menu bar: sets menu to its height.
-menu=
-find_start_picture() {
-    geometry
-    shoot
-    for m in $(seq 12 48); do
-        local picture="$work/start-${WIDTH}x$((HEIGHT - m)).bmp"
-        [ -f "$picture" ] || "$render" --quiet --size "${WIDTH}x$((HEIGHT - m))" "$picture" \
-            >/dev/null || fail "quazel-render failed"
-        if [ "$(differing "$X" $((Y + m)) "$WIDTH" $((HEIGHT - m)) "$picture")" = "0" ]; then
-            menu=$m
-            return 0
-        fi
-    done
-    return 1
-}
-
-# Opens a File menu command by its mnemonic and waits for its dialog; types the name.
-file_dialog() { # mnemonic, dialog caption, name
-    focus "$window"
-    xdotool key alt+f
-    sleep 0.3
-    xdotool key "$1"
-    wait_for 50 eval '[ -n "$(xdotool search --onlyvisible --name "$2" 2>/dev/null)" ]' ||
-        fail "File > $1 opened no dialog '$2'"
-    local dialog
-    dialog=$(xdotool search --onlyvisible --name "$2" | tail -n1)
-    focus "$dialog"
-    sleep 0.2
-    xdotool key ctrl+a
-    xdotool type "$3"
-    xdotool key Return
-    wait_for 50 eval '[ "$(windows)" -eq 1 ]' || fail "the dialog '$2' did not close, or a message box came after it"
-}
+# shellcheck source=file_menu_lib.sh
+source "$(dirname "$0")/file_menu_lib.sh"
 
 # NAME.bmp's corner of W x H pixels, as a picture: tl (top left) or br (bottom right).
 corner() { # name corner w h
-    local size gravity
-    size=$(identify -format '%wx%h' "$work/drawings/$1.bmp")
+    local gravity
     gravity=$([ "$2" = tl ] && echo NorthWest || echo SouthEast)
     convert "$work/drawings/$1.bmp" -gravity "$gravity" -crop "${3}x${4}+0+0" +repage \
         "$work/$1-$2.png"
-    echo "$size"
 }
 
 # The loaded NAME is shown: its top left at once, with no message box; after page clicks
-# at the far ends of both scroll bars, its bottom right. Sets the region's size.
+# at the far ends of both scroll bars, its bottom right.
 shows_loaded() { # name
     local name=$1 rw rh
     wait_for 20 eval 'geometry; [ "$WIDTH" -gt 400 ]' || fail "the window did not grow for $name"
@@ -119,7 +36,7 @@ shows_loaded() { # name
     # Clear of the scroll bars, whatever their thickness.
     rw=$((WIDTH - 40))
     rh=$((HEIGHT - menu - 40))
-    corner "$name" tl "$rw" "$rh" >/dev/null
+    corner "$name" tl "$rw" "$rh"
     top_left() {
         shoot
         [ "$(differing "$X" $((Y + menu)) "$rw" "$rh" "$work/$name-tl.png")" = "0" ]
@@ -132,7 +49,7 @@ shows_loaded() { # name
         xdotool mousemove $((X + WIDTH - 6)) $((Y + HEIGHT - 50)) click 1
         sleep 0.2
     done
-    corner "$name" br "$rw" "$rh" >/dev/null
+    corner "$name" br "$rw" "$rh"
     bottom_right() { # the client's bottom right, beside bars of some thickness
         shoot
         local bar
@@ -146,8 +63,6 @@ shows_loaded() { # name
     }
     wait_for 30 bottom_right || fail "scrolled to the end, the window does not show the bottom right of $name"
 }
-
-mkdir -p "$work/drawings"
 
 # A maximised window's drawing, saved as MAX.zq and MAX.bmp.
 start
