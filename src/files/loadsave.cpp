@@ -68,7 +68,7 @@ void fit_window(HWND hWnd) {
     scroll_range_h(hWnd);
     scroll_range_v(hWnd);
     // A window that cannot take the picture's size (the screen is smaller, or the menu bar
-    // wider) shows it apart from the display size, as the Size dialog would set it.
+    // wider) keeps the display size apart from it, as the Size dialog would set them.
     if (follows && disp_x == comp_x && disp_y == comp_y) area_flag = 0;
 }
 
