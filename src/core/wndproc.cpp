@@ -5,10 +5,6 @@
 #include "core/zq11.h"
 #include "core/zq11id.h"
 
-namespace {
-
-const char help_file[] = "ZQHELP.HLP";
-
 void scroll_range_h(HWND hWnd) {
     nHMax = static_cast<short>(std::max(comp_x - disp_x, 0));
     scrx = nHMax == 0;
@@ -24,6 +20,10 @@ void scroll_range_v(HWND hWnd) {
     SetScrollRange(hWnd, SB_VERT, 0, nVMax, FALSE);
     SetScrollPos(hWnd, SB_VERT, nVPos, TRUE);
 }
+
+namespace {
+
+const char help_file[] = "ZQHELP.HLP";
 
 void restart_at_computation_size() {
     LPbmi->bmiHeader.biWidth = comp_x;

@@ -107,6 +107,9 @@ BOOL EDITCOLORDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL COLORDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 int AskConfirmation(HWND hWnd);
 void disp_title(HWND target);
+// The two halves of the scroll-range update, from comp_x/disp_x and comp_y/disp_y.
+void scroll_range_h(HWND hWnd);
+void scroll_range_v(HWND hWnd);
 
 // Commands of the drawing files.
 void load_command(HWND hWnd);

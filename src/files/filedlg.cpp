@@ -3,6 +3,7 @@
 #include "files/filedlg.h"
 
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -150,15 +151,15 @@ BOOL filedlg_dir_list(HWND hDlg, WORD notification, FileDlgKind kind) {
 }
 
 BOOL filedlg_take_name(HWND hDlg, FileDlgKind kind) {
-    // Step 1: the typed text, at most 79 characters.
+    // Step 1: the typed text. One longer than the 79 characters a name takes is refused, not
+    // cut into another name.
     char typed[4 * NAME_FIELD_CHARS + 1];
     GetDlgItemText(hDlg, FILEDLG_NAME, typed, sizeof typed);
-    LPSTR end = typed;
+    LPCSTR end = typed;
     for (int n = 0; n < NAME_CHARS && *end; ++n)
         end = AnsiNext(end);
-    *end = '\0';
     char name[sizeof szFileName];
-    if (!typed[0] || !compose(name, sizeof name, typed, "")) {
+    if (!typed[0] || *end || !compose(name, sizeof name, typed, "")) {
         beep();
         return FALSE;
     }
@@ -190,6 +191,19 @@ BOOL filedlg_take_name(HWND hDlg, FileDlgKind kind) {
     }
     lstrcpyn_bounded(szFileName, typed, sizeof szFileName);
     return TRUE;
+}
+
+void filedlg_enter_folder() {
+    LPCSTR part = name_part(szFileName);
+    if (part == szFileName) return;
+    char folder[sizeof szFileName];
+    // The separator ends the folder's name, unless it is the root.
+    std::size_t keep = static_cast<std::size_t>(part - szFileName) - 1;
+    if (keep == 0) keep = 1;
+    std::memcpy(folder, szFileName, keep);
+    folder[keep] = '\0';
+    if (chdir(folder) != 0) return;
+    std::memmove(szFileName, part, std::strlen(part) + 1);
 }
 
 BOOL filedlg_find_file() {

@@ -55,12 +55,15 @@ BOOL filedlg_file_list(HWND hDlg, WORD notification, BOOL ok_on_double);
 // A notification of directory list 304, for the dialog kind. TRUE when handled. A double
 // click enters the directory; the Save kind then also relists its BMP list 305.
 BOOL filedlg_dir_list(HWND hDlg, WORD notification, FileDlgKind kind);
-// The name resolution of the button that takes field 301's text (at most 79 characters):
-// a trailing "/" or a "*" or "?" lists that pattern, a directory is entered (both lists and
-// the path field then show it, and the typed pattern becomes szFileSpec); otherwise the
-// text is a file name. TRUE when it is, with szFileName holding it; FALSE when the dialog
-// stays (moved, or beeped).
+// The name resolution of the button that takes field 301's text (a text longer than the 79
+// characters of a name beeps): a trailing "/" or a "*" or "?" lists that pattern, a directory is
+// entered (both lists and the path field then show it, and the typed pattern becomes szFileSpec);
+// otherwise the text is a file name. TRUE when it is, with szFileName holding it; FALSE when the
+// dialog stays (moved, or beeped).
 BOOL filedlg_take_name(HWND hDlg, FileDlgKind kind);
+// Makes the folder of szFileName current, as a move there in a dialog does, and leaves
+// szFileName with the name in it; nothing changes when the folder cannot be entered.
+void filedlg_enter_folder();
 // The file szFileName names, or else the one with szDefExt appended: TRUE when one exists
 // and can be read (szFileName then names it, LPof holds its path); otherwise a beep, FALSE.
 BOOL filedlg_find_file();

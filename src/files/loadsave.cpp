@@ -48,9 +48,9 @@ void restart_drawing() {
 
 // Load steps 6 to 10: the window and the scroll bars for the loaded size.
 void fit_window(HWND hWnd) {
-    const short want_x = comp_x, want_y = comp_y;
     h = comp_y * w / comp_x;
-    if (area_flag == 0) {
+    const BOOL follows = area_flag == 0;
+    if (follows) {
         disp_x = comp_x;
         disp_y = comp_y;
     } else {
@@ -61,21 +61,15 @@ void fit_window(HWND hWnd) {
     win_y_size = static_cast<short>(win_y_sys + disp_y);
     if (disp_y < comp_y && scry == 0) win_x_size = static_cast<short>(win_x_size + win_x_scr);
     if (disp_x < comp_x && scrx == 0) win_y_size = static_cast<short>(win_y_size + win_y_scr);
+    // The picture keeps the parameter file's size: the sizings that the resize and the
+    // scroll bars cause take the client area as the display size only.
+    area_flag = 1;
     SetWindowPos(hWnd, HWND(), 0, 0, win_x_size, win_y_size, SWP_NOMOVE);
-    // The sizing follows the client area; the picture keeps the parameter file's size.
-    comp_x = want_x;
-    comp_y = want_y;
-
-    nHMax = static_cast<short>(comp_x > disp_x ? comp_x - disp_x : 0);
-    scrx = nHMax == 0;
-    if (nHPos > nHMax) nHPos = nHMax;
-    SetScrollRange(hWnd, SB_HORZ, 0, nHMax, FALSE);
-    SetScrollPos(hWnd, SB_HORZ, nHPos, TRUE);
-    nVMax = static_cast<short>(comp_y > disp_y ? comp_y - disp_y : 0);
-    scry = nVMax == 0;
-    if (nVPos > nVMax) nVPos = nVMax;
-    SetScrollRange(hWnd, SB_VERT, 0, nVMax, FALSE);
-    SetScrollPos(hWnd, SB_VERT, nVPos, TRUE);
+    scroll_range_h(hWnd);
+    scroll_range_v(hWnd);
+    // A window that cannot take the picture's size (the screen is smaller, or the menu bar
+    // wider) keeps the display size apart from it, as the Size dialog would set them.
+    if (follows && disp_x == comp_x && disp_y == comp_y) area_flag = 0;
 }
 
 // The checked headers and colour table become the picture's, and the colour table the
@@ -228,6 +222,8 @@ BOOL load_start_file(HWND hWnd) {
         load_error("Cannot open file %s", szFileName);
         return FALSE;
     }
+    // The file dialogs then start beside the drawing, not where the program was started.
+    filedlg_enter_folder();
     if (!makeszFileBmp()) {
         load_error("Cannot open file %s", szFileName);
         return FALSE;

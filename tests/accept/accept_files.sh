@@ -13,87 +13,8 @@ render=$(realpath "${2:?usage: accept_files.sh QUAZEL QUAZEL_RENDER}")
 tag=accept_files
 # shellcheck source=xvfb_lib.sh
 source "$(dirname "$0")/xvfb_lib.sh"
-for tool in openbox xprop xwininfo; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh)"
-done
-
-openbox --sm-disable >"$work/openbox.out" 2>&1 &
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for 100 wm_running || fail "openbox did not start"
-
-shoot() { import -window root "$work/shot.png"; }
-differing() { # x y w h picture: pixels of that screen region that differ from the picture
-    convert "$work/shot.png" -crop "${3}x${4}+${1}+${2}" +repage "$work/region.png"
-    compare -metric AE "$work/region.png" "$5" null: 2>&1 | sed 's/[^0-9].*//'
-}
-
-windows() { xdotool search --onlyvisible --name '^Quazel' 2>/dev/null | wc -l; }
-main_window() { xdotool search --onlyvisible --name '^Quazel$' | head -n1; }
-# X Y WIDTH HEIGHT of the window's inside (the window manager's frame left out).
-geometry() {
-    local info
-    info=$(xwininfo -id "$window")
-    X=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-    Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-    WIDTH=$(sed -n 's/^ *Width: *//p' <<<"$info")
-    HEIGHT=$(sed -n 's/^ *Height: *//p' <<<"$info")
-}
-
-# Starts the program in the drawing folder and answers the title screen with Return.
-start() {
-    (cd "$work/drawings" && exec "$app") >>"$work/out" 2>&1 &
-    app_pid=$!
-    wait_for 200 eval '[ "$(windows)" -ge 2 ]' || fail "no title screen"
-    window=$(main_window)
-    local box
-    box=$(xdotool search --onlyvisible --name '^Quazel$' | tail -n1)
-    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
-    xdotool key Return
-    wait_for 50 eval '[ "$(windows)" -eq 1 ]' || fail "the title screen did not close"
-}
-
-stop() {
-    kill "$app_pid"
-    wait "$app_pid" 2>/dev/null || true
-    app_pid=
-}
-
-# The start-up picture, found on screen below the menu bar: sets menu to its height.
-menu=
-find_start_picture() {
-    geometry
-    shoot
-    for m in $(seq 12 48); do
-        local picture="$work/start-${WIDTH}x$((HEIGHT - m)).bmp"
-        [ -f "$picture" ] || "$render" --quiet --size "${WIDTH}x$((HEIGHT - m))" "$picture" \
-            >/dev/null || fail "quazel-render failed"
-        if [ "$(differing "$X" $((Y + m)) "$WIDTH" $((HEIGHT - m)) "$picture")" = "0" ]; then
-            menu=$m
-            return 0
-        fi
-    done
-    return 1
-}
-
-# Opens a File menu command by its mnemonic and waits for its dialog; types the name.
-file_dialog() { # mnemonic, dialog caption, name
-    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-    xdotool key alt+f
-    sleep 0.3
-    xdotool key "$1"
-    wait_for 50 eval '[ -n "$(xdotool search --onlyvisible --name "$2" 2>/dev/null)" ]' ||
-        fail "File > $1 opened no dialog '$2'"
-    local dialog
-    dialog=$(xdotool search --onlyvisible --name "$2" | tail -n1)
-    xdotool windowactivate --sync "$dialog" 2>/dev/null || xdotool windowfocus --sync "$dialog"
-    sleep 0.2
-    xdotool key ctrl+a
-    xdotool type "$3"
-    xdotool key Return
-    wait_for 50 eval '[ "$(windows)" -eq 1 ]' || fail "the dialog '$2' did not close"
-}
-
-mkdir -p "$work/drawings"
+# shellcheck source=file_menu_lib.sh
+source "$(dirname "$0")/file_menu_lib.sh"
 
 # First run: the start-up drawing, saved as PIC.zq and PIC.bmp.
 start

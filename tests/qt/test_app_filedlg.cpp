@@ -257,19 +257,45 @@ TEST_F(FileDialogs, SaveTakesTheNameAsTypedAndListsTheBmps) {
     EXPECT_STREQ(szFileBmp, "NEWPIC.bmp");
 }
 
-TEST_F(FileDialogs, TheNameIsTakenWithAtMost79Characters) {
-    const std::string name79(79, 'L');
-    write_bytes(name79, zq_bytes(drawing_of_size(8, 8)));
-    int result = -1;
+// A name longer than field 301 shows reaches the dialog whole, as typed; one longer than a
+// name can be (79 characters) beeps instead of being cut into another name, and the field
+// takes no 81st character.
+TEST_F(FileDialogs, ALongTypedNameIsTakenWholeOrRefused) {
+    const std::string save_name = std::string(75, 'a') + ".zq";
+    const std::string load_name(79, 'L'), too_long(80, 'S');
+    write_bytes(load_name, zq_bytes(drawing_of_size(8, 8)));
+    std::string save_field, save_taken, save_bmp, full_field, load_taken;
+    int save_result = -1, load_result = -1, beeps_too_long = -1, beeps_past_limit = -1;
     run_program({{drawing_done, [&] {
-                      result = run_dialog("ZQLOAD", "*.zq", [&](HWND d) {
-                          // Longer than the field shows, so set as the program would.
-                          SetDlgItemText(d, 301, (name79 + "X").c_str());
+                      save_result = run_dialog("ZQSAVE", "*.zq", [&](HWND d) {
+                          reset_beeps();
+                          type_text(d, 301, too_long + "XY");
+                          beeps_past_limit = beep_count();
+                          full_field = control_text(d, 301);
+                          reset_beeps();
+                          click(d, IDOK);
+                          beeps_too_long = beep_count();
+                          type_text(d, 301, save_name);
+                          save_field = control_text(d, 301);
                           click(d, IDOK);
                       });
+                      save_taken = szFileName;
+                      save_bmp = szFileBmp;
+                      load_result = run_dialog("ZQLOAD", "*.zq", [&](HWND d) {
+                          type_text(d, 301, load_name);
+                          click(d, IDOK);
+                      });
+                      load_taken = szFileName;
                   }}});
-    EXPECT_EQ(result, 1);
-    EXPECT_EQ(std::string(szFileName), name79);
+    EXPECT_EQ(full_field, too_long);
+    EXPECT_EQ(beeps_past_limit, 2);
+    EXPECT_EQ(beeps_too_long, 1);
+    EXPECT_EQ(save_field, save_name);
+    EXPECT_EQ(save_result, 1);
+    EXPECT_EQ(save_taken, save_name);
+    EXPECT_EQ(save_bmp, std::string(75, 'a') + ".bmp");
+    EXPECT_EQ(load_result, 1);
+    EXPECT_EQ(load_taken, load_name);
 }
 
 // A composition that does not fit its buffer beeps and changes neither buffers nor lists.
@@ -306,6 +332,44 @@ TEST_F(FileDialogs, ACompositionThatDoesNotFitBeepsAndChangesNothing) {
     EXPECT_EQ(spec_after, pattern);
     EXPECT_EQ(files_after, files_before);
     EXPECT_EQ(cwd_after, dir_);
+}
+
+// A drawing opened from elsewhere ("quazel /some/folder/x.zq", as a file manager does) puts
+// the file dialogs in its folder, and Save offers its name there. Hidden folders are not
+// listed.
+TEST_F(FileDialogs, TheDialogsStartInTheFolderOfTheDrawingOpenedAtStart) {
+    fs::create_directory("sub/.hidden");
+    for (const std::string &line : {std::string("sub/inner"), (dir_ / "sub/inner.zq").native()}) {
+        SCOPED_TRACE(line);
+        fs::current_path(dir_);
+        std::string load_path, save_path, offered;
+        Entries files, dirs, bmps;
+        run_program({{drawing_done,
+                      [&] {
+                          EXPECT_EQ(w, 3.0); // the drawing's
+                          on_dialog("ZQLOAD", [&](HWND d) {
+                              load_path = control_text(d, 302);
+                              files = list_entries(d, 303);
+                              dirs = list_entries(d, 304);
+                              click(d, IDCANCEL);
+                          });
+                          SendMessage(hwnd, WM_COMMAND, 102, 0);
+                          on_dialog("ZQSAVE", [&](HWND d) {
+                              save_path = control_text(d, 302);
+                              offered = control_text(d, 301);
+                              bmps = list_entries(d, 305);
+                              click(d, IDCANCEL);
+                          });
+                          SendMessage(hwnd, WM_COMMAND, 103, 0);
+                      }}},
+                    IDYES, 30000, SW_SHOWNORMAL, line.c_str());
+        EXPECT_EQ(load_path, (dir_ / "sub").native());
+        EXPECT_EQ(files, (Entries{"inner.zq"}));
+        EXPECT_EQ(dirs, (Entries{"[..]", "[deeper]"}));
+        EXPECT_EQ(save_path, (dir_ / "sub").native());
+        EXPECT_EQ(offered, "inner.zq");
+        EXPECT_EQ(bmps, (Entries{"inner.bmp"}));
+    }
 }
 
 } // namespace

@@ -51,6 +51,17 @@ Bytes pixel_block() {
     return Bytes(LPBits, LPBits + bit_size);
 }
 
+// Sampled points of the client area that do not show the picture where it is scrolled to.
+int shown_mismatches_now() {
+    run_pending();
+    int mismatches = 0;
+    for (int y = 0; y < std::min(disp_y, comp_y); y += 7)
+        for (int x = 0; x < std::min(disp_x, comp_x); x += 5)
+            if (screen_pixel(hwnd, x, y) != palette_rgb(block_index(x + nHPos, y + nVPos)))
+                ++mismatches;
+    return mismatches;
+}
+
 // Restarts the drawing with a limit high enough that it is still running afterwards.
 void restart_slow_drawing() {
     max_count = 20000;
@@ -125,12 +136,7 @@ TEST_F(LoadSave, SaveAsLoadSaveAsGivesTheSameFiles) {
                  EXPECT_EQ(comp_x, width);
                  EXPECT_EQ(picture_bytes(), saved_picture);
                  // Shown at once, without a drawing pass.
-                 run_pending();
-                 shown_mismatches = 0;
-                 for (int y = 0; y < comp_y; y += 7)
-                     for (int x = 0; x < comp_x; x += 5)
-                         if (screen_pixel(hwnd, x, y) != palette_rgb(block_index(x, y)))
-                             ++shown_mismatches;
+                 shown_mismatches = shown_mismatches_now();
                  save_via_dialog("B.zq");
              }},
         });
@@ -459,6 +465,112 @@ TEST_F(LoadSave, TheCommandLineLoadsADrawingAfterTheTitle) {
                 IDYES, 30000, SW_SHOWNORMAL, "missing.zq");
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1], (Box{"Cannot open file missing.zq", "Quazel (Load)", error_style}));
+}
+
+// A drawing larger than the window can be (the offscreen screen is 800 × 600) loads back
+// byte for byte into a fresh window, through the dialog and from the command line: the
+// display becomes a part of it, with scroll bars, as the Size dialog would make it.
+TEST_F(LoadSave, ADrawingLargerThanTheScreenLoadsBackIntoAFreshWindow) {
+    Bytes saved;
+    run_program({
+        {drawing_done,
+         [] {
+             on_dialog("ZQSIZE", [](HWND d) {
+                 click(d, 602);
+                 type_text(d, 196, "1000");
+                 type_text(d, 197, "800");
+                 click(d, IDOK);
+             });
+             SendMessage(hwnd, WM_COMMAND, 121, 0);
+         }},
+        {[] { return drawing_done() && comp_x == 1000; },
+         [&] {
+             saved = picture_bytes();
+             save_via_dialog("BIG.zq");
+         }},
+    });
+    ASSERT_EQ(read_bytes("BIG.bmp"), saved);
+
+    std::vector<Box> seen;
+    int at_origin = -1, at_end = -1;
+    run_program({{drawing_done,
+                  [&] {
+                      take_boxes();
+                      queue_box_answer(IDOK); // an error box, if one came, would not stay open
+                      load_via_dialog("BIG");
+                      seen = boxes();
+                      clear_box_answers();
+                      EXPECT_EQ(complete, 1);
+                      EXPECT_EQ(comp_x, 1000);
+                      EXPECT_EQ(comp_y, 800);
+                      EXPECT_EQ(picture_bytes(), saved);
+                      EXPECT_EQ(area_flag, 1);
+                      EXPECT_LT(disp_x, comp_x);
+                      EXPECT_LT(disp_y, comp_y);
+                      EXPECT_EQ(nHMax, comp_x - disp_x);
+                      EXPECT_EQ(nVMax, comp_y - disp_y);
+                      EXPECT_GT(scroll_bar_extent(hwnd, SB_HORZ), 0);
+                      EXPECT_GT(scroll_bar_extent(hwnd, SB_VERT), 0);
+                      at_origin = shown_mismatches_now();
+                      SendMessage(hwnd, WM_HSCROLL, SB_BOTTOM, 0);
+                      SendMessage(hwnd, WM_VSCROLL, SB_BOTTOM, 0);
+                      at_end = shown_mismatches_now();
+                      // A resize of the window now shows another part, and keeps the picture.
+                      post_user_resize(hwnd, 500, 400);
+                  }},
+                 {[] { return disp_x < 500; },
+                  [&] {
+                      EXPECT_EQ(complete, 1);
+                      EXPECT_EQ(picture_bytes(), saved);
+                      save_via_dialog("AGAIN.zq");
+                  }}});
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(at_origin, 0);
+    EXPECT_EQ(at_end, 0);
+    EXPECT_EQ(read_bytes("AGAIN.bmp"), read_bytes("BIG.bmp"));
+    EXPECT_EQ(read_bytes("AGAIN.zq"), read_bytes("BIG.zq"));
+
+    bool computed = true;
+    run_program({{[] { return LPBits != nullptr; },
+                  [&] {
+                      computed = complete == 0;
+                      EXPECT_EQ(comp_x, 1000);
+                      EXPECT_EQ(picture_bytes(), saved);
+                      EXPECT_EQ(shown_mismatches_now(), 0);
+                      seen = boxes();
+                  }}},
+                IDYES, 30000, SW_SHOWNORMAL, "BIG.zq");
+    EXPECT_FALSE(computed);
+    EXPECT_EQ(seen.size(), 1u); // the title only
+}
+
+// The largest pair the program takes, and one smaller than the window can be (narrower than
+// its menu bar), each into a fresh window: the picture of the file, shown at once.
+TEST_F(LoadSave, PairsOfEverySizeLoadIntoAFreshWindow) {
+    const struct { int width, height, bits; } cases[] = {{8192, 8192, 8}, {3, 2, 4}, {1, 1, 8}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const Bytes bmp = make_bmp(c.width, c.height, c.bits);
+        write_bytes("E.zq", zq_bytes(drawing_of_size(c.width, c.height)));
+        write_bytes("E.bmp", bmp);
+        const std::uint32_t offset = get32(bmp, 10);
+        std::vector<Box> seen;
+        int mismatches = -1;
+        run_program({{drawing_done, [&] {
+                          take_boxes();
+                          queue_box_answer(IDOK);
+                          load_via_dialog("E.zq");
+                          seen = boxes();
+                          clear_box_answers();
+                          EXPECT_EQ(complete, 1);
+                          EXPECT_EQ(comp_x, c.width);
+                          EXPECT_EQ(comp_y, c.height);
+                          EXPECT_TRUE(pixel_block() == Bytes(bmp.begin() + offset, bmp.end()));
+                          mismatches = shown_mismatches_now();
+                      }}});
+        EXPECT_TRUE(seen.empty());
+        EXPECT_EQ(mismatches, 0);
+    }
 }
 
 } // namespace

@@ -146,17 +146,22 @@ TEST_F(ListDirectory, AnEmptyPatternListsEveryVisibleFile) {
     EXPECT_STREQ(path, "");
 }
 
-TEST_F(ListDirectory, DirectoriesAreListedUnfilteredWithTheParentFirst) {
+// Hidden ones (".config") are left out, as hidden files are; a typed ".config/" still
+// enters it.
+TEST_F(ListDirectory, VisibleDirectoriesAreListedUnfilteredWithTheParentFirst) {
     char path[32] = "*.zq";
     ASSERT_TRUE(list_directory(path, kind_directories, &listing));
-    EXPECT_EQ(texts(listing), (std::vector<std::string>{"[..]", "[.config]", "[sub]"}));
+    EXPECT_EQ(texts(listing), (std::vector<std::string>{"[..]", "[sub]"}));
     EXPECT_STREQ(path, "*.zq");
+    char hidden[32] = ".config/*.zq";
+    ASSERT_TRUE(list_directory(hidden, kind_directories, &listing));
+    EXPECT_EQ(listing.directory, (dir_ / ".config").native());
 }
 
 TEST_F(ListDirectory, FilesAndDirectoriesTogetherWithoutExclusive) {
     char path[32] = "*.bmp";
     ASSERT_TRUE(list_directory(path, DDL_DIRECTORY, &listing));
-    EXPECT_EQ(texts(listing), (std::vector<std::string>{"c.bmp", "[..]", "[.config]", "[sub]"}));
+    EXPECT_EQ(texts(listing), (std::vector<std::string>{"c.bmp", "[..]", "[sub]"}));
 }
 
 TEST_F(ListDirectory, LinksCountAsWhatTheyLeadToAndDanglingOnesAreLeftOut) {
@@ -166,7 +171,7 @@ TEST_F(ListDirectory, LinksCountAsWhatTheyLeadToAndDanglingOnesAreLeftOut) {
     char path[32] = "*.zq";
     ASSERT_TRUE(list_directory(path, DDL_DIRECTORY, &listing));
     EXPECT_EQ(texts(listing), (std::vector<std::string>{"PIC.ZQ", "b.zq", "tofile.zq", "[..]",
-                                                        "[.config]", "[sub]", "[tosub]"}));
+                                                        "[sub]", "[tosub]"}));
 }
 
 TEST_F(ListDirectory, TheDirectoryPartBecomesCurrentAndStaysSo) {
@@ -181,7 +186,7 @@ TEST_F(ListDirectory, TheDirectoryPartBecomesCurrentAndStaysSo) {
     char up[32] = "../*.ZQ";
     ASSERT_TRUE(list_directory(up, kind_directories, &listing));
     EXPECT_EQ(fs::current_path(), dir_);
-    EXPECT_EQ(texts(listing), (std::vector<std::string>{"[..]", "[.config]", "[sub]"}));
+    EXPECT_EQ(texts(listing), (std::vector<std::string>{"[..]", "[sub]"}));
     EXPECT_STREQ(up, "*.ZQ");
 }
 

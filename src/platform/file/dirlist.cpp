@@ -38,7 +38,8 @@ bool list_directory(char *path, UINT kind, DirListing *out) {
         const std::string name = e.path().filename();
         std::error_code type_ec;
         if (e.is_directory(type_ec)) {
-            if (kind & DDL_DIRECTORY) dirs.push_back({name, true});
+            // Hidden directories are left out as hidden files are; ".." is added below.
+            if ((kind & DDL_DIRECTORY) && name[0] != '.') dirs.push_back({name, true});
         } else if (e.is_regular_file(type_ec)) {
             const bool wanted = !(kind & DDL_EXCLUSIVE) && name[0] != '.' &&
                                 (parts.pattern.empty() ||

@@ -38,6 +38,8 @@ class EditControl final : public QLineEdit, public Control {
         default: setAlignment(Qt::AlignLeft | Qt::AlignVCenter); break;
         }
         setValidator(rule_);
+        // A key the field cannot take rings, as at a full field of the classic edit.
+        connect(this, &QLineEdit::inputRejected, this, [] { MessageBeep(0); });
         connect(this, &QLineEdit::textChanged, this, [this](const QString &now) {
             text_changed_by_user(now);
             notify(EN_CHANGE);
