@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "engine/dib.h"
 #include "platform/res/textscan.h"
 
 namespace {
@@ -125,4 +126,10 @@ bool parse_icon_text(std::string_view text, IconImage *out, std::string *error) 
     out->height = g.height;
     out->pixels = std::move(g.cells);
     return true;
+}
+
+PALETTEENTRY icon_color(BYTE index) {
+    PALETTEENTRY colors[16];
+    dib_default_palette16(colors);
+    return colors[index & 15];
 }
