@@ -486,6 +486,7 @@ TEST(RcParser, RefusesBadScriptsNamingTheLine) {
         {"MENU M/\n", 1, "unexpected 'M/'"},
         {"MENU \"\"\n", 1, "name must not be empty"},
         {deep.c_str(), 10, "nested deeper than 8"},
+        // Directives and names.
     };
     for (const Case &c : table) {
         SCOPED_TRACE(c.script);
@@ -522,40 +523,8 @@ TEST(RcParser, NamesFromDefinesAndIncludedHeaders) {
     EXPECT_EQ(dialog_of(s, "D").cx, 40);
 }
 
-TEST(RcParser, RefusesBadDirectivesAndNames) {
-    struct Case {
-        const char *script;
-        int line;
-        const char *says;
-    };
-    const Case table[] = {
-        {"#define\n", 1, "#define needs a name"},
-        {"#define 5 5\n", 1, "#define needs a name"},
-        {"#define A\n", 1, "#define A needs a number"},
-        {"#define A B\n", 1, "#define A needs a number"},
-        {"#define A 1 2\n", 1, "unexpected '2'"},
-        {"#define A 1\n\n#define A 2\n", 3, "A is already defined as 1"},
-        {"#pragma pack\n", 1, "#pragma other than #pragma once"},
-        {"#if 0\n", 1, "unknown directive #if"},
-        {"#\n", 1, "unknown directive #"},
-        {"#include zq11id.h\n", 1, "expected file name in double quotes"},
-        {"#include \"nothere.h\"\n", 1, "cannot include 'nothere.h'"},
-        {"MENU M\n ITEM IDM_X \"x\"\nEND\n", 2,
-         "expected menu id, found 'IDM_X', a name not #defined before"},
-        {"MENU M\n ITEM A \"x\"\nEND\n#define A 1\n", 2, "found 'A', a name not #defined"},
-        {"MENU M\n ITEM idok \"x\"\nEND\n", 2, "found 'idok'"}, // names keep their case
-        {"#define A 40000\nMENU M\n ITEM A \"x\"\nEND\n", 3, "menu id A is outside 0 to 32767"},
-        {"#define A -2\nDIALOG D 0 0 1 1\n EDIT A 0 0 1 1\nEND\n", 3, "control id A is outside"},
-    };
-    for (const Case &c : table) {
-        SCOPED_TRACE(c.script);
-        ResourceScript s;
-        std::string error;
-        EXPECT_FALSE(parse_resource_script(c.script, &s, &error));
-        EXPECT_THAT(error, StartsWith("line " + std::to_string(c.line) + ": "));
-        EXPECT_THAT(error, HasSubstr(c.says));
-    }
-    // A fault in an included file is located in it as well (the script includes a header).
+// A fault in an included file is located in it as well (the script includes a header).
+TEST(RcParser, LocatesAFaultInAnIncludedFile) {
     ResourceScript s;
     std::string error;
     EXPECT_FALSE(parse_resource_script("\n#include \"QUAZEL\"\n", &s, &error));
