@@ -384,11 +384,11 @@ bool Parser::include() {
             if (!directive(line, true)) return false;
             continue;
         }
-        toks_.clear();
-        pos_ = 0;
-        std::string lex_error;
-        if (!tokenize(line, &toks_, &lex_error)) return fail(lex_error);
-        if (!toks_.empty()) return fail("an included file holds only #define and #pragma once");
+        std::size_t k = 0;
+        while (k < line.size() && is_blank(line[k]))
+            ++k;
+        if (k < line.size() && line.substr(k, 2) != "//")
+            return fail("an included file holds only #define, #pragma once and // comments");
     }
     in_.clear();
     return true;
