@@ -136,9 +136,7 @@ bool valid_utf8(const std::string &s) {
 
 // A preprocessor line: its first character other than a blank is '#'.
 bool is_directive(std::string_view line) {
-    for (char c : line)
-        if (!is_blank(c)) return c == '#';
-    return false;
+    return skip_blanks(line).substr(0, 1) == "#";
 }
 
 bool is_word_start(char c) {
@@ -331,14 +329,11 @@ bool Parser::run(std::string_view text) {
 // A line of a C header shared with the program: #define NAME number, #pragma once, and in
 // the script itself #include "file" of a file embedded as an RC resource.
 bool Parser::directive(std::string_view line, bool included) {
-    line.remove_prefix(line.find('#') + 1);
-    std::size_t k = 0;
-    while (k < line.size() && is_blank(line[k]))
-        ++k;
-    std::size_t end = k;
+    line = skip_blanks(skip_blanks(line).substr(1));
+    std::size_t end = 0;
     while (end < line.size() && line[end] >= 'a' && line[end] <= 'z')
         ++end;
-    const std::string_view word = line.substr(k, end - k);
+    const std::string_view word = line.substr(0, end);
     toks_.clear();
     pos_ = 0;
     std::string lex_error;
@@ -384,10 +379,7 @@ bool Parser::include() {
             if (!directive(line, true)) return false;
             continue;
         }
-        std::size_t k = 0;
-        while (k < line.size() && is_blank(line[k]))
-            ++k;
-        if (k < line.size() && line.substr(k, 2) != "//")
+        if (!is_blank_or_comment(line))
             return fail("an included file holds only #define, #pragma once and // comments");
     }
     in_.clear();
