@@ -11,12 +11,12 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-vlgothic locales
 )
-# Only the tests: the desktop under Xvfb, the fuzzers, the package checks and the
-# toolkit-free parts on another processor under emulation.
+# Only the tests: the desktop under Xvfb, the fuzzers, the package checks, the architecture
+# diagram's check and the toolkit-free parts on another processor under emulation.
 if [ "${1:-}" = test ]; then
   packages+=(
     xvfb xauth xdotool imagemagick openbox x11-utils
-    clang libclang-rt-14-dev clang-format
+    clang libclang-rt-14-dev clang-format graphviz
     desktop-file-utils appstream lintian dpkg-dev fakeroot file shared-mime-info libglib2.0-bin
     man-db
     g++-aarch64-linux-gnu qemu-user

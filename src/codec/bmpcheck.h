@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/classic_gdi.h"
+#include "engine/classic_records.h"
 
 // Reads up to n bytes into buf; returns how many it read (fewer at the end of the data).
 struct BmpSource {

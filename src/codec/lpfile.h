@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/classic_gdi.h"
+#include "engine/classic_records.h"
 
 constexpr std::uint16_t LP_VERSION = 0x0300;
 constexpr std::size_t LP_HEADER = 4;

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/qt/entry.h"
+#include "platform/entry.h"
 #include "quazel_version.h"
 
 namespace {

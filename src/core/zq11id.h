@@ -1,72 +1,73 @@
-// Menu command and dialog control ids: the numbers of res/quazel.rc, named for the
-// procedures and the tests. A number here and in the resource script must stay equal.
+// Menu command and dialog control ids, for the procedures, the tests and res/quazel.rc,
+// which includes this file and writes every id by its name here. Only #define lines and
+// comments: the resource parser reads them too.
 #pragma once
 
 // Menu commands.
-constexpr int IDM_LOAD = 102;
-constexpr int IDM_SAVE = 103; // not in the menu; handled like Save As
-constexpr int IDM_SAVEAS = 104;
-constexpr int IDM_EXIT = 105;
-constexpr int IDM_CONDITION = 111;
-constexpr int IDM_SIZE = 121;
-constexpr int IDM_CHANGEPALETTE = 122;
-constexpr int IDM_NDP = 123;
-constexpr int IDM_EDITPALETTE = 124;
-constexpr int IDM_ABOUT = 192;
-constexpr int IDM_HELPINDEX = 901;
-constexpr int IDM_HELPFILE = 902;
-constexpr int IDM_HELPOPERATION = 903;
-constexpr int IDM_HELPONHELP = 905;
+#define IDM_LOAD 102
+#define IDM_SAVE 103 // not in the menu; handled like Save As
+#define IDM_SAVEAS 104
+#define IDM_EXIT 105
+#define IDM_CONDITION 111
+#define IDM_SIZE 121
+#define IDM_CHANGEPALETTE 122
+#define IDM_NDP 123
+#define IDM_EDITPALETTE 124
+#define IDM_ABOUT 192
+#define IDM_HELPINDEX 901
+#define IDM_HELPFILE 902
+#define IDM_HELPOPERATION 903
+#define IDM_HELPONHELP 905
 
 // Controls several dialogs share.
-constexpr int IDC_TITLEFRAME = 193; // frame the small title picture is drawn into
-constexpr int IDC_SYSINFO = 198;    // About: the system-information text
-constexpr int IDC_SWATCHES = 765;   // palette dialogs: the swatch strip
+#define IDC_TITLEFRAME 193 // frame the small title picture is drawn into
+#define IDC_SYSINFO 198    // About: the system-information text
+#define IDC_SWATCHES 765   // palette dialogs: the swatch strip
 
 // File selection dialogs (Load, Save, palette file).
-constexpr int IDC_FILENAME = 301;
-constexpr int IDC_DIRECTORY = 302;
-constexpr int IDC_FILES = 303;
-constexpr int IDC_DIRECTORIES = 304;
-constexpr int IDC_BMPFILES = 305; // Save: the bitmap files
-constexpr int IDC_PALLOAD = 705;
-constexpr int IDC_PALSAVE = 706;
-constexpr int IDC_PALCOLORS = 709; // palette file dialog: current number of colours
+#define IDC_FILENAME 301
+#define IDC_DIRECTORY 302
+#define IDC_FILES 303
+#define IDC_DIRECTORIES 304
+#define IDC_BMPFILES 305 // Save: the bitmap files
+#define IDC_PALLOAD 705
+#define IDC_PALSAVE 706
+#define IDC_PALCOLORS 709 // palette file dialog: current number of colours
 
 // Condition dialog.
-constexpr int IDC_MANDELBROT = 501;
-constexpr int IDC_JULIA = 502;
-constexpr int IDC_CX = 503;
-constexpr int IDC_CY = 504;
-constexpr int IDC_CA = 505;
-constexpr int IDC_CB = 506;
-constexpr int IDC_WIDTH = 507;
-constexpr int IDC_MAXCOUNT = 508;
+#define IDC_MANDELBROT 501
+#define IDC_JULIA 502
+#define IDC_CX 503
+#define IDC_CY 504
+#define IDC_CA 505
+#define IDC_CB 506
+#define IDC_WIDTH 507
+#define IDC_MAXCOUNT 508
 
 // Size dialog.
-constexpr int IDC_SAMESIZE = 601;
-constexpr int IDC_OWNSIZE = 602;
-constexpr int IDC_DISPX = 194;
-constexpr int IDC_DISPY = 195;
-constexpr int IDC_COMPX = 196;
-constexpr int IDC_COMPY = 197;
+#define IDC_SAMESIZE 601
+#define IDC_OWNSIZE 602
+#define IDC_DISPX 194
+#define IDC_DISPY 195
+#define IDC_COMPX 196
+#define IDC_COMPY 197
 
 // Palette editor.
-constexpr int IDC_ENTRY = 751; // palette entry number
-constexpr int IDC_RED = 752;
-constexpr int IDC_GREEN = 753;
-constexpr int IDC_BLUE = 754;
-constexpr int IDC_TEST = 762;
-constexpr int IDC_COLORS256 = 763;
-constexpr int IDC_COLORS16 = 764;
-constexpr int IDC_ENTRYSCROLL = 766; // scroll bars of the four edits, in their order
-constexpr int IDC_REDSCROLL = 767;
-constexpr int IDC_GREENSCROLL = 768;
-constexpr int IDC_BLUESCROLL = 769;
-constexpr int IDC_ROTATERG = 770;
-constexpr int IDC_ROTATEGB = 771;
-constexpr int IDC_ROTATEBR = 772;
+#define IDC_ENTRY 751 // palette entry number
+#define IDC_RED 752
+#define IDC_GREEN 753
+#define IDC_BLUE 754
+#define IDC_TEST 762
+#define IDC_COLORS256 763
+#define IDC_COLORS16 764
+#define IDC_ENTRYSCROLL 766 // scroll bars of the four edits, in their order
+#define IDC_REDSCROLL 767
+#define IDC_GREENSCROLL 768
+#define IDC_BLUESCROLL 769
+#define IDC_SWAPRG 770
+#define IDC_SWAPGB 771
+#define IDC_SWAPBR 772
 
 // NDP dialog.
-constexpr int IDC_NDPON = 801;
-constexpr int IDC_NDPOFF = 802;
+#define IDC_NDPON 801
+#define IDC_NDPOFF 802

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/classic_gdi.h"
+#include "engine/classic_records.h"
 
 // Bytes of the file and information headers before the colour table.
 constexpr std::uint32_t DIB_HEADERS = 54;

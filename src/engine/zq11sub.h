@@ -23,6 +23,20 @@ constexpr std::uint32_t zq_record(std::uint32_t index) {
     return index | (ZQ_COLOR << 16);
 }
 
+// A count's record: its palette index is the count AND (color_flag - 1), under the word
+// ZQ_COLOR. The plain and scalar forms map each count through these two; the AVX2 form (its
+// mask and color lanes) and the x87 code (its record macro, with the mask of zq_index_mask)
+// apply the same AND and OR to the lanes themselves, because a mapping pass after the row
+// would read every record again (the renderer's deep path, whose rows are counts, does map
+// after the row, through zq_count_record). The property tests compare every form with the
+// plain ones record for record, so the mappings cannot drift apart.
+constexpr std::uint16_t zq_index_mask(std::uint16_t color_flag) {
+    return static_cast<std::uint16_t>(color_flag - 1);
+}
+constexpr std::uint32_t zq_count_record(std::uint32_t count, std::uint16_t mask) {
+    return zq_record(count & mask);
+}
+
 // Number of records a row writes: comp_x, or one for comp_x = 0.
 constexpr unsigned zq_row_length(std::uint16_t comp_x) {
     return comp_x ? comp_x : 1u;

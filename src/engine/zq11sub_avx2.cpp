@@ -503,7 +503,7 @@ ZQ_AVX2 void zq_row_fixed_avx2(const ZqRowInput &in, std::uint32_t *rec) {
     r.ca = _mm256_set1_epi32(in.ia);
     r.cv = _mm256_set1_epi32(julia ? in.ib : in.iy);
     r.limit = _mm256_set1_epi32(in.max_count ? in.max_count : 1);
-    r.mask = _mm256_set1_epi32(static_cast<std::uint16_t>(in.color_flag - 1));
+    r.mask = _mm256_set1_epi32(zq_index_mask(in.color_flag));
     r.color = _mm256_set1_epi32(static_cast<int>(zq_record(0)));
     r.frac = _mm256_set1_epi32((1 << 27) - 1);
     r.bound = _mm256_set1_epi32(1 << 24);

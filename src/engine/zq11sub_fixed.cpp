@@ -20,7 +20,7 @@ constexpr std::uint32_t BOUND = 0x20000000u;
 
 void zq_row_fixed_plain(const ZqRowInput &in, std::uint32_t *rec) {
     const bool julia = in.zq_flag == 1;
-    const std::uint16_t mask = static_cast<std::uint16_t>(in.color_flag - 1);
+    const std::uint16_t mask = zq_index_mask(in.color_flag);
     const auto iy = static_cast<std::uint32_t>(in.iy);
     const auto ia = static_cast<std::uint32_t>(in.ia);
     const auto ib = static_cast<std::uint32_t>(in.ib);
@@ -41,7 +41,7 @@ void zq_row_fixed_plain(const ZqRowInput &in, std::uint32_t *rec) {
                 break;
             }
         }
-        rec[ci] = zq_record(c & mask);
+        rec[ci] = zq_count_record(c, mask);
         ix += static_cast<std::uint32_t>(in.ixx);
     }
 }
@@ -81,13 +81,13 @@ std::uint32_t scalar_count(const ZqRowInput &in, std::uint32_t ix) {
 } // namespace
 
 void zq_row_fixed_scalar(const ZqRowInput &in, std::uint32_t *rec) {
-    const std::uint16_t mask = static_cast<std::uint16_t>(in.color_flag - 1);
+    const std::uint16_t mask = zq_index_mask(in.color_flag);
     const unsigned n = zq_row_length(in.comp_x);
     const auto pixels = [&](unsigned from, unsigned to) {
         for (unsigned ci = from; ci < to; ++ci) {
             const auto ix =
                 static_cast<std::uint32_t>(in.isx) + ci * static_cast<std::uint32_t>(in.ixx);
-            rec[ci] = zq_record(scalar_count(in, ix) & mask);
+            rec[ci] = zq_count_record(scalar_count(in, ix), mask);
         }
     };
     const ZqSpan inner = zq_row_interior(in, false);

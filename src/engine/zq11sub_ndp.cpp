@@ -89,24 +89,20 @@ class RowStarts {
     double xx_;
 };
 
-std::uint16_t index_mask(const ZqRowInput &in) {
-    return static_cast<std::uint16_t>(in.color_flag - 1);
-}
-
 } // namespace
 
 void zq_row_ndp_plain(const ZqRowInput &in, std::uint32_t *rec) {
     const NdpReset reset;
     const unsigned n = zq_row_length(in.comp_x);
     const std::uint32_t limit = test_limit(in.max_count);
-    const std::uint16_t mask = index_mask(in);
+    const std::uint16_t mask = zq_index_mask(in.color_flag);
     const bool julia = in.zq_flag == 1;
     RowStarts starts(in);
     for (unsigned k = 0; k < n; ++k) {
         const long double x = starts.next();
         const std::uint32_t c =
             julia ? ndp_count(x, in.y, in.ca, in.cb, limit) : ndp_count(0.0L, 0.0L, x, in.y, limit);
-        rec[k] = zq_record(c & mask);
+        rec[k] = zq_count_record(c, mask);
     }
 }
 
@@ -136,7 +132,7 @@ class NdpPairRow {
         r_.cy = julia_ ? in.cb : in.y;
         r_.four = 4.0;
         r_.limit = test_limit(in.max_count);
-        r_.mask = index_mask(in);
+        r_.mask = zq_index_mask(in.color_flag);
         r_.look = CYCLE_LOOK;
         r_.left = CYCLE_LOOK;
         // What does not vary along the row is written once: Mandelbrot z starts at 0, Julia c

@@ -132,11 +132,9 @@ BOOL EDITCOLORDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case IDC_COLORS16: switch_mode(hDlg, 16); return TRUE;
         case IDC_TEST: disp_paldisp(hStrip, d_color_count); return TRUE;
-        case IDC_ROTATERG: swap_channels(&PALETTEENTRY::peRed, &PALETTEENTRY::peGreen); return TRUE;
-        case IDC_ROTATEGB:
-            swap_channels(&PALETTEENTRY::peGreen, &PALETTEENTRY::peBlue);
-            return TRUE;
-        case IDC_ROTATEBR: swap_channels(&PALETTEENTRY::peBlue, &PALETTEENTRY::peRed); return TRUE;
+        case IDC_SWAPRG: swap_channels(&PALETTEENTRY::peRed, &PALETTEENTRY::peGreen); return TRUE;
+        case IDC_SWAPGB: swap_channels(&PALETTEENTRY::peGreen, &PALETTEENTRY::peBlue); return TRUE;
+        case IDC_SWAPBR: swap_channels(&PALETTEENTRY::peBlue, &PALETTEENTRY::peRed); return TRUE;
         case IDOK: palette_dialog_ok(hDlg, d_color_count); return TRUE;
         case IDCANCEL:
             palette_reset(color_flag);

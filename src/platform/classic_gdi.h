@@ -4,50 +4,6 @@
 
 #include "platform/classic_types.h"
 
-#pragma pack(push, 1)
-struct PALETTEENTRY {
-    BYTE peRed, peGreen, peBlue, peFlags;
-};
-struct LOGPALETTE {
-    WORD palVersion;
-    WORD palNumEntries;
-    PALETTEENTRY palPalEntry[1];
-};
-struct RGBQUAD {
-    BYTE rgbBlue, rgbGreen, rgbRed, rgbReserved;
-};
-struct BITMAPFILEHEADER {
-    WORD bfType;
-    DWORD bfSize;
-    WORD bfReserved1;
-    WORD bfReserved2;
-    DWORD bfOffBits;
-};
-struct BITMAPINFOHEADER {
-    DWORD biSize;
-    LONG biWidth;
-    LONG biHeight;
-    WORD biPlanes;
-    WORD biBitCount;
-    DWORD biCompression;
-    DWORD biSizeImage;
-    LONG biXPelsPerMeter;
-    LONG biYPelsPerMeter;
-    DWORD biClrUsed;
-    DWORD biClrImportant;
-};
-struct BITMAPINFO {
-    BITMAPINFOHEADER bmiHeader;
-    RGBQUAD bmiColors[1];
-};
-#pragma pack(pop)
-static_assert(sizeof(BITMAPFILEHEADER) == 14 && sizeof(BITMAPINFOHEADER) == 40);
-static_assert(sizeof(PALETTEENTRY) == 4 && sizeof(RGBQUAD) == 4);
-
-using LPLOGPALETTE = LOGPALETTE *;
-using LPBITMAPINFO = BITMAPINFO *;
-using LPBITMAPINFOHEADER = BITMAPINFOHEADER *;
-
 struct BITMAP {
     std::int16_t bmType;
     std::int16_t bmWidth;
@@ -84,12 +40,10 @@ constexpr BYTE GetBValue(COLORREF c) {
     return static_cast<BYTE>(c >> 16);
 }
 
-constexpr BYTE PC_NOCOLLAPSE = 0x04;
 constexpr DWORD SRCCOPY = 0x00CC0020;
 constexpr DWORD PATCOPY = 0x00F00021;
 constexpr DWORD CBM_INIT = 4;
 constexpr UINT DIB_RGB_COLORS = 0;
-constexpr DWORD BI_RGB = 0;
 constexpr int MM_TEXT = 1;
 
 constexpr int WHITE_BRUSH = 0, LTGRAY_BRUSH = 1, GRAY_BRUSH = 2, DKGRAY_BRUSH = 3, BLACK_BRUSH = 4,

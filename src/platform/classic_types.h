@@ -4,10 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-using BYTE = std::uint8_t;
-using WORD = std::uint16_t;
-using DWORD = std::uint32_t;
-using LONG = std::int32_t;
+#include "engine/classic_records.h"
+
 using BOOL = int;
 using UINT = unsigned int;
 using WPARAM = std::uint16_t;
@@ -86,11 +84,3 @@ struct HBRUSH : Handle16<handle_kind::Brush> {
     using Handle16::Handle16;
     constexpr explicit HBRUSH(HGDIOBJ h) : Handle16(h.v) {}
 };
-
-struct POINT {
-    std::int16_t x, y;
-};
-struct RECT {
-    std::int16_t left, top, right, bottom;
-};
-using LPRECT = RECT *;

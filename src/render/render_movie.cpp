@@ -123,7 +123,7 @@ bool render_pictures(RenderJob &job, const RenderRun &run, std::FILE *err, std::
         if (run.bar) std::fprintf(err, "reference orbit at %ld bits\n", prec);
         ref = std::make_shared<const DeepReference>(run.pic, prec);
     }
-    const std::uint32_t mask = static_cast<std::uint32_t>(job.color_flag - 1);
+    const std::uint16_t mask = zq_index_mask(static_cast<std::uint16_t>(job.color_flag));
     for (long k = 0; k < frames; ++k) {
         DeepSpec pic = run.pic;
         pic.width = frame_width(run, k);
@@ -132,7 +132,7 @@ bool render_pictures(RenderJob &job, const RenderRun &run, std::FILE *err, std::
             job.rows = [frame, mask](int cj, std::uint32_t *rec) {
                 frame->row(cj, rec);
                 for (int i = 0; i < frame->comp_x(); ++i)
-                    rec[i] = zq_record(rec[i] & mask);
+                    rec[i] = zq_count_record(rec[i], mask);
             };
         } else if (k > 0) {
             Mp w(64);

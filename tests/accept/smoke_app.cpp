@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/classic_user.h"
-#include "platform/qt/entry.h"
+#include "platform/entry.h"
 
 namespace {
 

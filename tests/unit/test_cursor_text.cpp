@@ -98,6 +98,26 @@ TEST(EmbeddedIcon, IsThirtyTwoSquareInSixteenColours) {
     EXPECT_GE(colours.size(), 5u);
 }
 
+// An icon's digits are indices of the default 16-colour palette; only the low 4 bits count.
+TEST(IconText, ColoursAreTheDefaultSixteen) {
+    struct Case {
+        BYTE index;
+        BYTE r, g, b;
+    };
+    const Case table[] = {
+        {0, 0, 0, 0},       {1, 128, 0, 0},  {6, 0, 128, 128},  {7, 128, 128, 128},
+        {8, 192, 192, 192}, {9, 255, 0, 0},  {14, 0, 255, 255}, {15, 255, 255, 255},
+        {0x19, 255, 0, 0},  {0xF0, 0, 0, 0},
+    };
+    for (const Case &c : table) {
+        SCOPED_TRACE(static_cast<int>(c.index));
+        const PALETTEENTRY e = icon_color(c.index);
+        EXPECT_EQ(e.peRed, c.r);
+        EXPECT_EQ(e.peGreen, c.g);
+        EXPECT_EQ(e.peBlue, c.b);
+    }
+}
+
 TEST(CursorText, ReadsPixelsRowByRowFromTheTop) {
     CursorImage c;
     std::string error;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cctype>
 #include <random>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "platform/res/rcparse.h"
 
 using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
 using ::testing::StartsWith;
 
 namespace {
@@ -23,10 +26,14 @@ std::string embedded_script_text() {
     return {reinterpret_cast<const char *>(data), size};
 }
 
-const DialogTemplate &dialog(const char *name) {
-    const DialogTemplate *d = resource_script().find_dialog(name);
+const DialogTemplate &dialog_of(const ResourceScript &s, const char *name) {
+    const DialogTemplate *d = s.find_dialog(name);
     if (!d) throw std::runtime_error(std::string("no dialog ") + name);
     return *d;
+}
+
+const DialogTemplate &dialog(const char *name) {
+    return dialog_of(resource_script(), name);
 }
 
 const MenuItem &popup(const MenuTemplate &m, std::size_t index) {
@@ -262,6 +269,28 @@ TEST(EmbeddedScript, TemplateInvariants) {
     }
 }
 
+// The script writes every id by its name in the program's id header, so that header is the
+// one source of the numbers: a bare number would be a second one that nothing keeps equal.
+TEST(EmbeddedScript, WritesEveryIdByName) {
+    const std::string text = embedded_script_text();
+    ASSERT_THAT(text, HasSubstr("#include \"zq11id.h\""));
+    const std::regex id_line(R"(^\s*(ITEM|BUTTON|EDIT|LISTBOX|STATIC|SCROLLBAR)\s+(\S+))");
+    int lines = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        std::smatch m;
+        if (!std::regex_search(line, m, id_line)) continue;
+        ++lines;
+        const std::string id = m[2];
+        if (id == "-1") continue; // a static nobody addresses
+        EXPECT_TRUE(id[0] == '_' || std::isupper(static_cast<unsigned char>(id[0]))) << line;
+    }
+    EXPECT_GT(lines, 100);
+}
+
 TEST(EmbeddedScript, LookupIgnoresLetterCase) {
     const ResourceScript &s = resource_script();
     EXPECT_EQ(s.find_dialog("zqabout"), s.find_dialog("ZQABOUT"));
@@ -460,6 +489,7 @@ TEST(RcParser, RefusesBadScriptsNamingTheLine) {
         {"MENU M/\n", 1, "unexpected 'M/'"},
         {"MENU \"\"\n", 1, "name must not be empty"},
         {deep.c_str(), 10, "nested deeper than 8"},
+        // Directives and names.
     };
     for (const Case &c : table) {
         SCOPED_TRACE(c.script);
@@ -470,6 +500,39 @@ TEST(RcParser, RefusesBadScriptsNamingTheLine) {
         EXPECT_THAT(error, HasSubstr(c.says));
         EXPECT_NE(s.find_menu("KEEP"), nullptr) << "a refused script leaves the output alone";
     }
+}
+
+// Numbers by name: #define lines, the classic dialog results, and the #define lines of an
+// embedded header.
+TEST(RcParser, NamesFromDefinesAndIncludedHeaders) {
+    ResourceScript s = parse_ok("#define IDC_A 7 // a comment\n"
+                                "  # define IDC_A 7\n"
+                                "#pragma once\n"
+                                "#include \"zq11id.h\"\n"
+                                "MENU M\n ITEM IDC_A \"a\"\n ITEM IDM_LOAD \"load\"\nEND\n"
+                                "#define W 40\n"
+                                "DIALOG D 0 0 W W\n"
+                                " BUTTON IDOK 0 0 1 1\n BUTTON IDCANCEL 0 0 1 1\n"
+                                " EDIT IDC_CX 0 0 1 1\n BUTTON IDC_SWAPBR 0 0 1 1\nEND\n");
+    const MenuTemplate *m = s.find_menu("M");
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->items.size(), 2u);
+    EXPECT_EQ(m->items[0].id, 7);
+    EXPECT_EQ(m->items[1].id, 102);
+    std::vector<int> ids;
+    for (const ControlTemplate &c : dialog_of(s, "D").controls)
+        ids.push_back(c.id);
+    EXPECT_EQ(ids, (std::vector<int>{IDOK, IDCANCEL, 503, 772}));
+    EXPECT_EQ(dialog_of(s, "D").cx, 40);
+}
+
+// A fault in an included file is located in it as well (the script includes a header).
+TEST(RcParser, LocatesAFaultInAnIncludedFile) {
+    ResourceScript s;
+    std::string error;
+    EXPECT_FALSE(parse_resource_script("\n#include \"QUAZEL\"\n", &s, &error));
+    EXPECT_THAT(error,
+                MatchesRegex("line 2: in QUAZEL line [0-9]+: #include inside an included file"));
 }
 
 TEST(RcParser, EmptyScriptHasNothing) {

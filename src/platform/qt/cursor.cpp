@@ -8,7 +8,6 @@
 #include <string>
 #include <utility>
 
-#include "engine/dib.h"
 #include "platform/qt/app.h"
 #include "platform/res/nocase.h"
 #include "platform/res/pixeltext.h"
@@ -72,12 +71,10 @@ bool program_icon(LPCSTR name, IconRec *rec) {
     IconImage image;
     std::string error;
     if (text.empty() || !parse_icon_text(text, &image, &error)) return false;
-    PALETTEENTRY colors[16];
-    dib_default_palette16(colors);
     QImage rgb(image.width, image.height, QImage::Format_RGB32);
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x)
-            rgb.setPixel(x, y, 0xFF000000u | rgb_of(colors[image.at(x, y) & 15]));
+            rgb.setPixel(x, y, 0xFF000000u | rgb_of(icon_color(image.at(x, y))));
     rec->icon = QIcon(QPixmap::fromImage(rgb));
     return true;
 }

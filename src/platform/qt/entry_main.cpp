@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/qt/app.h"
-#include "platform/qt/entry.h"
+#include "platform/entry.h"
 
 int main(int argc, char **argv) {
     if (const int code = early_options(argc, argv); code >= 0) return code;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "engine/dib.h"
 #include "platform/res/textscan.h"
 
 namespace {
@@ -51,10 +52,7 @@ bool parse_grid(std::string_view text, const GridFormat &format, Grid *grid, std
         std::string_view line = take_line(&text);
         while (!line.empty() && is_blank(line.back()))
             line.remove_suffix(1);
-        std::size_t lead = 0;
-        while (lead < line.size() && is_blank(line[lead]))
-            ++lead;
-        if (lead == line.size() || line.substr(lead, 2) == "//") continue;
+        if (is_blank_or_comment(line)) continue;
 
         if (stage == Size) {
             if (!header(line, "size", &grid->width, &grid->height))
@@ -125,4 +123,10 @@ bool parse_icon_text(std::string_view text, IconImage *out, std::string *error) 
     out->height = g.height;
     out->pixels = std::move(g.cells);
     return true;
+}
+
+PALETTEENTRY icon_color(BYTE index) {
+    PALETTEENTRY colors[16];
+    dib_default_palette16(colors);
+    return colors[index & 15];
 }

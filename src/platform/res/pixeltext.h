@@ -30,6 +30,9 @@ struct IconImage {
     BYTE at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
 };
 
+// An icon pixel's colour: its index (the low 4 bits) in the default 16-colour palette.
+PALETTEENTRY icon_color(BYTE index);
+
 // On failure return false, leave *out untouched and set *error to "line N: what is wrong".
 bool parse_cursor_text(std::string_view text, CursorImage *out, std::string *error);
 bool parse_icon_text(std::string_view text, IconImage *out, std::string *error);

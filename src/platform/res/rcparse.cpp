@@ -134,6 +134,11 @@ bool valid_utf8(const std::string &s) {
     return true;
 }
 
+// A preprocessor line: its first character other than a blank is '#'.
+bool is_directive(std::string_view line) {
+    return skip_blanks(line).substr(0, 1) == "#";
+}
+
 bool is_word_start(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
@@ -261,6 +266,9 @@ class Parser {
     };
     enum class Block { None, Menu, Dialog };
 
+    bool directive(std::string_view line, bool included);
+    bool define();
+    bool include();
     bool statement(const std::string &keyword);
     bool top_statement(const std::string &keyword);
     bool menu_statement(const std::string &keyword);
@@ -276,13 +284,17 @@ class Parser {
     bool at_end();
     bool more() const { return pos_ < toks_.size(); }
     bool fail(std::string message) {
-        error = "line " + std::to_string(line_) + ": " + message;
+        error = "line " + std::to_string(line_) + ": " + in_ + message;
         return false;
     }
 
     std::vector<Token> toks_;
     std::size_t pos_ = 0;
     std::size_t line_ = 0;
+    std::string in_; // "in FILE line N: " while an included file is read
+
+    // Names a number may be written as: the classic dialog results and the #defines so far.
+    std::map<std::string, long, std::less<>> names_{{"IDOK", IDOK}, {"IDCANCEL", IDCANCEL}};
 
     Block block_ = Block::None;
     std::size_t block_line_ = 0;
@@ -300,6 +312,10 @@ bool Parser::run(std::string_view text) {
 
         toks_.clear();
         pos_ = 0;
+        if (is_directive(line)) {
+            if (!directive(line, false)) return false;
+            continue;
+        }
         std::string lex_error;
         if (!tokenize(line, &toks_, &lex_error)) return fail(lex_error);
         if (toks_.empty()) continue;
@@ -308,6 +324,66 @@ bool Parser::run(std::string_view text) {
         if (!statement(toks_[0].text)) return false;
     }
     return finish_block_at_eof();
+}
+
+// A line of a C header shared with the program: #define NAME number, #pragma once, and in
+// the script itself #include "file" of a file embedded as an RC resource.
+bool Parser::directive(std::string_view line, bool included) {
+    line = skip_blanks(skip_blanks(line).substr(1));
+    std::size_t end = 0;
+    while (end < line.size() && line[end] >= 'a' && line[end] <= 'z')
+        ++end;
+    const std::string_view word = line.substr(0, end);
+    toks_.clear();
+    pos_ = 0;
+    std::string lex_error;
+    if (!tokenize(line.substr(end), &toks_, &lex_error)) return fail(lex_error);
+    if (word == "define") return define();
+    if (word == "pragma") {
+        if (!more() || toks_[pos_].kind != TokKind::Word || toks_[pos_].text != "once")
+            return fail("#pragma other than #pragma once");
+        ++pos_;
+        return at_end();
+    }
+    if (word == "include") {
+        if (included) return fail("#include inside an included file");
+        return include();
+    }
+    return fail("unknown directive #" + std::string(word));
+}
+
+bool Parser::define() {
+    if (!more() || toks_[pos_].kind != TokKind::Word) return fail("#define needs a name");
+    const std::string name = toks_[pos_++].text;
+    if (!more() || toks_[pos_].kind != TokKind::Number)
+        return fail("#define " + name + " needs a number");
+    const long value = toks_[pos_++].value;
+    if (!at_end()) return false;
+    auto [it, fresh] = names_.emplace(name, value);
+    if (!fresh && it->second != value)
+        return fail(name + " is already defined as " + std::to_string(it->second));
+    return true;
+}
+
+bool Parser::include() {
+    std::string file;
+    if (!read_string("file name", &file) || !at_end()) return false;
+    std::size_t size = 0;
+    const BYTE *data = FindResourceData("RC", file.c_str(), &size);
+    if (!data) return fail("cannot include " + quoted(file) + ": no RC resource of that name");
+    std::string_view text(reinterpret_cast<const char *>(data), size);
+    for (std::size_t n = 1; !text.empty(); ++n) {
+        const std::string_view line = take_line(&text);
+        in_ = "in " + file + " line " + std::to_string(n) + ": ";
+        if (is_directive(line)) {
+            if (!directive(line, true)) return false;
+            continue;
+        }
+        if (!is_blank_or_comment(line))
+            return fail("an included file holds only #define, #pragma once and // comments");
+    }
+    in_.clear();
+    return true;
 }
 
 bool Parser::statement(const std::string &keyword) {
@@ -473,10 +549,19 @@ bool Parser::finish_block_at_eof() {
 }
 
 bool Parser::read_number(std::string_view what, long lo, long hi, int *out) {
-    if (!more() || toks_[pos_].kind != TokKind::Number)
+    long v = 0;
+    if (more() && toks_[pos_].kind == TokKind::Word) {
+        auto it = names_.find(toks_[pos_].text);
+        if (it == names_.end())
+            return fail("expected " + std::string(what) + ", found " + quoted(toks_[pos_].text) +
+                        ", a name not #defined before");
+        v = it->second;
+    } else if (more() && toks_[pos_].kind == TokKind::Number) {
+        v = toks_[pos_].value;
+    } else {
         return fail("expected " + std::string(what) +
                     (more() ? ", found " + quoted(toks_[pos_].text) : std::string()));
-    long v = toks_[pos_].value;
+    }
     if (v < lo || v > hi)
         return fail(std::string(what) + " " + toks_[pos_].text + " is outside " +
                     std::to_string(lo) + " to " + std::to_string(hi));

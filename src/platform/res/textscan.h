@@ -7,6 +7,20 @@ inline bool is_blank(char c) {
     return c == ' ' || c == '\t';
 }
 
+// The line from its first character that is not a blank.
+inline std::string_view skip_blanks(std::string_view line) {
+    std::size_t k = 0;
+    while (k < line.size() && is_blank(line[k]))
+        ++k;
+    return line.substr(k);
+}
+
+// A line with nothing but blanks, or a "//" comment after them.
+inline bool is_blank_or_comment(std::string_view line) {
+    line = skip_blanks(line);
+    return line.empty() || line.substr(0, 2) == "//";
+}
+
 // The value of a hexadecimal digit in either case, or -1.
 inline int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
