@@ -7,7 +7,8 @@
 
 #include "deep/deep_decimal.h"
 #include "engine/zq11sub.h"
-#include "render/render_deep.h"
+#include "render/render_movie.h"
+#include "render/render_bmp.h"
 #include "render/render_file.h"
 #include "render/render_png.h"
 
