@@ -129,6 +129,9 @@ bool render_pictures(RenderJob &job, const RenderRun &run, std::FILE *err, std::
         DeepSpec pic = run.pic;
         pic.width = frame_width(run, k);
         if (run.deep) {
+            // The previous frame's tables go before the next one's are built: a movie needs
+            // the memory of one picture, not two.
+            job.rows = nullptr;
             auto frame = std::make_shared<const DeepFrame>(ref, pic);
             job.rows = [frame, mask](int cj, std::uint32_t *rec) {
                 frame->row(cj, rec);
