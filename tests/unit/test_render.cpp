@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -692,6 +693,49 @@ TEST_F(RenderCli, BlanksAroundAValueCountTheSameOnBothSides) {
             EXPECT_EQ(read(path("b.bmp")), plain) << at << where;
         }
     }
+}
+
+// Peak memory of a run of the real binary, in KiB. Freed memory is handed back at once
+// under the address sanitizer too, which would otherwise hold it in quarantine.
+long peak_kib(const std::vector<std::string> &args) {
+    std::vector<const char *> argv{QUAZEL_RENDER_EXE};
+    for (const std::string &a : args)
+        argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const char *asan = std::getenv("ASAN_OPTIONS");
+        const std::string options = std::string(asan ? asan : "") + ":quarantine_size_mb=0";
+        setenv("ASAN_OPTIONS", options.c_str(), 1);
+        execv(QUAZEL_RENDER_EXE, const_cast<char *const *>(argv.data()));
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage use {};
+    if (child < 0 || wait4(child, &status, 0, &use) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return -1;
+    return use.ru_maxrss;
+}
+
+// A deep movie holds one frame's linear-step tables at a time: the previous frame's are
+// freed before the next frame builds its own. At the limit 65535 inside the set the tables
+// are some 60 MiB a frame, far more than the rest of the process.
+TEST_F(RenderCli, BinaryMovieHoldsOneFramesTablesAtATime) {
+    const std::vector<std::string> view = {"--quiet", "--deep",   "--size", "16x16",   "--limit",
+                                           "65535",   "--center", "0,0",    "--width", "1e-20"};
+    auto with = [&view](std::vector<std::string> more) {
+        more.insert(more.begin(), view.begin(), view.end());
+        return more;
+    };
+    const long base = peak_kib({"--quiet", "--size", "1x1", "--limit", "1", path("b.bmp")});
+    const long one = peak_kib(with({path("one.bmp")}));
+    const long movie = peak_kib(with({"--frames", "3", "--zoom", "0.5", path("m.bmp")}));
+    ASSERT_GT(base, 0);
+    ASSERT_GT(one - base, 20000) << "the tables are what the picture needs most";
+    EXPECT_LT(movie - base, (one - base) * 13 / 10)
+        << "one picture " << one << " KiB, three frames " << movie << " KiB";
+    EXPECT_TRUE(fs::exists(path("m-0003.bmp")));
 }
 
 TEST_F(RenderCli, BinaryRendersLikeTheLibrary) {
