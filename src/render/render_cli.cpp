@@ -9,6 +9,7 @@
 #include "engine/dib.h"
 #include "codec/zqfile.h"
 #include "deep/deep_decimal.h"
+#include "deep/deep_view.h"
 #include "deep/deep_zqd.h"
 #include "render/render.h"
 #include "render/render_conflict.h"
@@ -19,11 +20,7 @@
 #include "quazel_version.h"
 
 std::string render_default_out(const std::string &drawing) {
-    std::size_t base = drawing.rfind('/');
-    base = base == std::string::npos ? 0 : base + 1;
-    std::size_t dot = drawing.rfind('.');
-    std::size_t stem = dot != std::string::npos && dot >= base ? dot : drawing.size();
-    return drawing.substr(0, stem) + ".bmp";
+    return drawing.substr(0, extension_at(drawing)) + ".bmp";
 }
 
 namespace {
@@ -54,6 +51,8 @@ int run(const RenderOptions &o, std::FILE *err) {
     r.out = o.out ? std::string(o.out) : render_default_out(o.drawing);
     if (std::optional<std::string> conflict = render_same_file_conflict(o, r.out))
         return usage_error(err, *conflict + "; refusing to overwrite it");
+    if (has_other_extension(r.out, ".bmp", ".png"))
+        return usage_error(err, "the output " + r.out + ": " + RENDER_PICTURE_NAMES);
     if (o.drawing && has_extension(o.drawing, ".zqd")) {
         if (!render_read_location(o.drawing, p, pic, drawing_colors, error))
             return file_error(err, error);
@@ -106,6 +105,12 @@ int run(const RenderOptions &o, std::FILE *err) {
     r.frames = o.frames;
     if (o.zoom) r.zoom = *o.zoom;
     if (const char *bad = render_run_check(r)) return usage_error(err, bad);
+    // A location file holds the numbers as given; one the renderer would refuse to read is
+    // not written, and found before any work.
+    if (o.write_zqd) {
+        if (const char *bad = deep_check(pic))
+            return usage_error(err, std::string("--write-zqd ") + o.write_zqd + ": " + bad);
+    }
 
     if (o.palette) {
         int count = 0;

@@ -88,9 +88,7 @@ bool render_one(const RenderJob &job, const std::string &out, bool bar, std::FIL
 } // namespace
 
 std::string render_frame_name(const std::string &out, long k, long frames) {
-    const std::size_t base = out.rfind('/') == std::string::npos ? 0 : out.rfind('/') + 1;
-    std::size_t dot = out.rfind('.');
-    if (dot == std::string::npos || dot < base) dot = out.size();
+    const std::size_t dot = extension_at(out);
     std::string number = std::to_string(k);
     const std::size_t digits = std::max<std::size_t>(4, std::to_string(frames).size());
     number.insert(0, digits - std::min(digits, number.size()), '0');

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <sys/stat.h>
 #include <vector>
 
 #include "codec/numtext.h"
@@ -63,10 +64,6 @@ void text_pair(const char *s, std::optional<std::string> &a, std::optional<std::
     const char *comma = std::strchr(s, ',');
     a = number_text(s, static_cast<std::size_t>(comma - s));
     b = number_text(comma + 1, std::strlen(comma + 1));
-}
-
-bool is_picture_name(const char *s) {
-    return has_extension(s, ".bmp") || has_extension(s, ".png");
 }
 
 // Takes an option's value (nullptr for an option without one); a message when it is wrong.
@@ -296,7 +293,13 @@ std::optional<std::string> render_parse(int argc, const char *const *argv, Rende
         o.drawing = files[0];
         o.out = files[1];
     } else if (files.size() == 1) {
-        (is_picture_name(files[0]) ? o.out : o.drawing) = files[0];
+        // A name with an extension of neither kind that names no file is meant as the output.
+        const char *name = files[0];
+        struct stat st;
+        if (!render_is_picture_name(name) && has_other_extension(name, ".zq", ".zqd") &&
+            stat(name, &st) != 0)
+            return std::string(name) + " names no drawing, and " + RENDER_PICTURE_NAMES;
+        (render_is_picture_name(name) ? o.out : o.drawing) = name;
     }
     if (!o.drawing && !o.out) return std::string("no drawing and no output file named");
     if (!o.drawing && !o.size_x) return std::string("--size is required without a DRAWING.zq");

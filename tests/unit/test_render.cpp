@@ -668,7 +668,7 @@ TEST_F(RenderCli, AnOutputThatIsAnInputOrTheOtherOutputIsRefused) {
         EXPECT_EQ(read(path("p.lp")), lp) << shown;
     }
     // Different files, even of the same name in other letters, are fine.
-    EXPECT_EQ(run({path("pic.zq"), path("PIC.zq"), "--write-zq", path("pic2.zq")}), RENDER_OK)
+    EXPECT_EQ(run({path("pic.zq"), path("PIC.bmp"), "--write-zq", path("PIC.zq")}), RENDER_OK)
         << err_;
 }
 
@@ -693,6 +693,64 @@ TEST_F(RenderCli, BlanksAroundAValueCountTheSameOnBothSides) {
             EXPECT_EQ(read(path("b.bmp")), plain) << at << where;
         }
     }
+}
+
+// A location file is written only when the renderer can read it back, and that is known
+// before any work; so is an output the renderer cannot write.
+TEST_F(RenderCli, OutputsItCouldNotWriteOrReadBackAreUsageErrors) {
+    write_zq(path("flat.zq"), {0, 0, -0.75, 0, 0.0, 50, 0, 4, 4});
+    const std::vector<std::vector<std::string>> cases = {
+        {"--width", "0", "--write-zqd", "o.zqd", "o.bmp"},
+        {"--width", "-2", "--write-zqd", "o.zqd", "o.bmp"},
+        {"--width", "1e-200000", "--write-zqd", "o.zqd", "o.bmp"},
+        {"--center", "1e-999999,0", "--write-zqd", "o.zqd", "o.bmp"},
+        {"--julia", "0,1e999999", "--write-zqd", "o.zqd", "o.bmp"},
+        {"flat.zq", "o.bmp", "--write-zqd", "o.zqd"},
+        {"o.jpg"},
+        {"o.BMP.gz"},
+        {"flat.zq", "o.tif"},
+        {"flat.zq", "o.zq"},
+        {"--write-zq", "o.zq", "o.jpeg"},
+        {"--frames", "2", "--zoom", "0.5", "o.gif"},
+    };
+    for (const std::vector<std::string> &args : cases) {
+        std::vector<std::string> in_dir = {"--size", "4x4"};
+        std::string shown;
+        for (const std::string &a : args) {
+            const bool file = a.rfind("o.", 0) == 0 || a == "flat.zq";
+            in_dir.push_back(file ? path(a) : a);
+            shown += a + " ";
+        }
+        EXPECT_EQ(run(in_dir), RENDER_USAGE_ERROR) << shown;
+        EXPECT_NE(err_.find("usage:"), std::string::npos) << shown;
+        EXPECT_EQ(listing(), std::set<std::string>{"flat.zq"}) << shown;
+    }
+    // What is refused names what is wrong.
+    run({"--size", "4x4", "--width", "0", "--write-zqd", path("o.zqd"), path("o.bmp")});
+    EXPECT_NE(err_.find("--write-zqd " + path("o.zqd") + ": the width must be above 0"),
+              std::string::npos)
+        << err_;
+    for (const char *out : {"o.jpg", "o.tif"}) {
+        run({"--size", "4x4", path("flat.zq"), path(out)});
+        EXPECT_NE(err_.find(".bmp or .png"), std::string::npos) << err_;
+    }
+    // The drawing is still any existing file, and an output without an extension a BMP.
+    write_zq(path("pic.v2"), sized(STARTUP, 4, 4));
+    EXPECT_EQ(run({"--quiet", path("pic.v2")}), RENDER_OK) << err_;
+    EXPECT_EQ(run({"--quiet", path("pic.v2"), path("plain")}), RENDER_OK) << err_;
+    EXPECT_EQ(read(path("plain")), read(path("pic.bmp")));
+    EXPECT_EQ(run({"--quiet", "--size", "4x4", "--write-zqd", path("ok.zqd"), path("ok.bmp")}),
+              RENDER_OK)
+        << err_;
+}
+
+TEST_F(RenderCli, BinaryUnknownOutputExtensionIsAUsageError) {
+    EXPECT_EQ(run_exe("--size 10x10 out.jpg"), RENDER_USAGE_ERROR);
+    EXPECT_NE(err_.find("out.jpg names no drawing, and a picture quazel-render writes ends in "
+                        ".bmp or .png"),
+              std::string::npos)
+        << err_;
+    EXPECT_TRUE(listing().empty());
 }
 
 // Peak memory of a run of the real binary, in KiB. Freed memory is handed back at once
