@@ -41,34 +41,8 @@ bool write_out(SafeFile &f, const void *data, std::size_t size, std::string &err
     return ok;
 }
 
-int run(const RenderOptions &o, std::FILE *err) {
-    RenderJob job;
-    ZqParams &p = job.params;
-    RenderRun r;
-    DeepSpec &pic = r.pic;
-    int drawing_colors = 0; // a location file's colour mode
-    std::string error;
-    r.out = o.out ? std::string(o.out) : render_default_out(o.drawing);
-    if (std::optional<std::string> conflict = render_same_file_conflict(o, r.out))
-        return usage_error(err, *conflict + "; refusing to overwrite it");
-    if (has_other_extension(r.out, ".bmp", ".png"))
-        return usage_error(err, "the output " + r.out + ": " + RENDER_PICTURE_NAMES);
-    if (o.drawing && has_extension(o.drawing, ".zqd")) {
-        if (!render_read_location(o.drawing, p, pic, drawing_colors, error))
-            return file_error(err, error);
-    } else {
-        if (o.drawing) {
-            if (!render_read_drawing(o.drawing, p, error)) return file_error(err, error);
-        } else {
-            p = ZqParams{0.0, 0.0, -0.75, 0.0, 4.0, 50, 0, 0, 0};
-        }
-        // A parameter file's doubles at their own precision: every double is a decimal.
-        pic.re = deep_exact_decimal(p.cx);
-        pic.im = deep_exact_decimal(p.cy);
-        pic.width = deep_exact_decimal(p.w);
-        pic.a = deep_exact_decimal(p.ca);
-        pic.b = deep_exact_decimal(p.cb);
-    }
+// The options given over the drawing's values.
+void apply_options(const RenderOptions &o, ZqParams &p, DeepSpec &pic) {
     if (o.zq_flag) {
         p.zq_flag = static_cast<std::int16_t>(*o.zq_flag);
         if (*o.zq_flag == 1) {
@@ -93,6 +67,47 @@ int run(const RenderOptions &o, std::FILE *err) {
         p.comp_x = static_cast<std::int16_t>(*o.size_x);
         p.comp_y = static_cast<std::int16_t>(*o.size_y);
     }
+}
+
+int run(const RenderOptions &o, std::FILE *err) {
+    RenderJob job;
+    ZqParams &p = job.params;
+    RenderRun r;
+    DeepSpec &pic = r.pic;
+    int drawing_colors = 0; // a location file's colour mode
+    std::string error;
+    r.out = o.out ? std::string(o.out) : render_default_out(o.drawing);
+    if (std::optional<std::string> conflict = render_same_file_conflict(o, r.out))
+        return usage_error(err, *conflict + "; refusing to overwrite it");
+    if (has_other_extension(r.out, ".bmp", ".png"))
+        return usage_error(err, "the output " + r.out + ": " + RENDER_PICTURE_NAMES);
+    // Overwriting the picture Save wrote beside the drawing must leave a pair Load takes.
+    std::optional<std::string> companion;
+    if (o.drawing && !has_extension(o.drawing, ".zqd") && !o.frames)
+        companion = render_companion(o.drawing, r.out);
+    if (o.drawing && has_extension(o.drawing, ".zqd")) {
+        if (!render_read_location(o.drawing, p, pic, drawing_colors, error))
+            return file_error(err, error);
+    } else {
+        if (o.drawing) {
+            if (!render_read_drawing(o.drawing, p, error)) return file_error(err, error);
+        } else {
+            p = ZqParams{0.0, 0.0, -0.75, 0.0, 4.0, 50, 0, 0, 0};
+        }
+        // A parameter file's doubles at their own precision: every double is a decimal.
+        pic.re = deep_exact_decimal(p.cx);
+        pic.im = deep_exact_decimal(p.cy);
+        pic.width = deep_exact_decimal(p.w);
+        pic.a = deep_exact_decimal(p.ca);
+        pic.b = deep_exact_decimal(p.cb);
+    }
+    const int drawing_x = p.comp_x, drawing_y = p.comp_y;
+    apply_options(o, p, pic);
+    if (companion && (p.comp_x != drawing_x || p.comp_y != drawing_y))
+        return usage_error(err, r.out + " is the picture of " + o.drawing + ", which is " +
+                                    std::to_string(drawing_x) + "x" + std::to_string(drawing_y) +
+                                    ": another size would leave a pair the program cannot "
+                                    "load; name another output");
     if (o.drawing) {
         if (const char *bad = zq_check_params(p, RENDER_MAX_SIZE))
             return file_error(err, std::string(o.drawing) + ": unusable drawing: " + bad);
@@ -121,7 +136,9 @@ int run(const RenderOptions &o, std::FILE *err) {
                                         o.palette + ", which has " + std::to_string(count) +
                                         " colours");
         job.color_flag = count;
-    } else {
+    } else if (o.colors || !companion ||
+               !render_read_companion(companion->c_str(), p.comp_x, p.comp_y, job.palette,
+                                      &job.color_flag)) {
         job.color_flag = o.colors         ? static_cast<int>(o.colors)
                          : drawing_colors ? drawing_colors
                                           : 256;

@@ -695,6 +695,174 @@ TEST_F(RenderCli, BlanksAroundAValueCountTheSameOnBothSides) {
     }
 }
 
+// The picture Save wrote beside a drawing is the drawing's too: rendering over it keeps the
+// colours it has (a parameter file holds none) and the drawing's size, so that Load still
+// takes the pair.
+TEST_F(RenderCli, TheDrawingsOwnPictureKeepsItsColoursAndSize) {
+    const ZqParams drawing = {0, 0, -0.7, 0.1, 2.5, 60, 0, 30, 20};
+    RenderJob own = job_of(drawing, 16, true, 1);
+    for (int i = 0; i < 16; ++i)
+        own.palette[i] = {static_cast<BYTE>(15 * i), 7, static_cast<BYTE>(200 - i), 0};
+    const Bytes own_bmp = render_to_memory(own);
+    RenderJob other = own;
+    other.params.comp_x = 10;
+    const Bytes default256 = render_to_memory(job_of(drawing, 256, true, 1));
+    const Bytes default16 = render_to_memory(job_of(drawing, 16, true, 1));
+    PALETTEENTRY entries[16];
+    for (int i = 0; i < 16; ++i)
+        entries[i] = {static_cast<BYTE>(i), 1, 2, 0};
+    Bytes lp(lp_file_size(16));
+    lp_encode(entries, 16, lp.data());
+    write(path("q.lp"), lp);
+    RenderJob from_lp = job_of(drawing, 16, true, 1);
+    std::memcpy(from_lp.palette, entries, sizeof entries);
+
+    const Bytes truncated(own_bmp.begin(), own_bmp.end() - 1);
+    const Bytes not_bmp(own_bmp.size(), 'x');
+    const struct {
+        const char *what;
+        std::string drawing, picture; // the drawing's name and where its picture stands
+        Bytes before;
+        std::vector<std::string> args; // "@" is the drawing
+        int status;
+        std::string out;
+        Bytes after;
+    } cases[] = {
+        {"by default", "pic.zq", "pic.bmp", own_bmp, {"@"}, 0, "pic.bmp", own_bmp},
+        {"by name", "pic.zq", "pic.bmp", own_bmp, {"@", path("pic.bmp")}, 0, "pic.bmp", own_bmp},
+        {"its own size",
+         "pic.zq",
+         "pic.bmp",
+         own_bmp,
+         {"--size", "30x20", "@"},
+         0,
+         "pic.bmp",
+         own_bmp},
+        {"--colors",
+         "pic.zq",
+         "pic.bmp",
+         own_bmp,
+         {"--colors", "256", "@"},
+         0,
+         "pic.bmp",
+         default256},
+        {"--colors 16",
+         "pic.zq",
+         "pic.bmp",
+         own_bmp,
+         {"--colors", "16", "@"},
+         0,
+         "pic.bmp",
+         default16},
+        {"--palette",
+         "pic.zq",
+         "pic.bmp",
+         own_bmp,
+         {"--palette", path("q.lp"), "@"},
+         0,
+         "pic.bmp",
+         render_to_memory(from_lp)},
+        {"none yet", "pic.zq", "", {}, {"@"}, 0, "pic.bmp", default256},
+        {"another size",
+         "pic.zq",
+         "pic.bmp",
+         own_bmp,
+         {"--size", "60x40", "@"},
+         2,
+         "pic.bmp",
+         own_bmp},
+        {"another size by name",
+         "pic.zq",
+         "pic.bmp",
+         own_bmp,
+         {"--size", "60x40", "@", path("pic.bmp")},
+         2,
+         "pic.bmp",
+         own_bmp},
+        {"another size, none yet", "pic.zq", "", {}, {"--size", "60x40", "@"}, 2, "pic.bmp", {}},
+        {"not a picture", "pic.zq", "pic.bmp", not_bmp, {"@"}, 0, "pic.bmp", default256},
+        {"rows missing", "pic.zq", "pic.bmp", truncated, {"@"}, 0, "pic.bmp", default256},
+        {"a picture of another size",
+         "pic.zq",
+         "pic.bmp",
+         render_to_memory(other),
+         {"@"},
+         0,
+         "pic.bmp",
+         default256},
+        // Save's name ends at the first dot: a.b.zq goes with a.bmp, not a.b.bmp.
+        {"first dot",
+         "a.b.zq",
+         "a.bmp",
+         own_bmp,
+         {"--size", "60x40", "@", path("a.bmp")},
+         2,
+         "a.bmp",
+         own_bmp},
+        {"not the picture",
+         "a.b.zq",
+         "a.bmp",
+         own_bmp,
+         {"--colors", "16", "@"},
+         0,
+         "a.b.bmp",
+         default16},
+        // The file layer takes another spelling of the name when the exact one is missing.
+        {"letter case", "Pic.zq", "pic.BMP", own_bmp, {"@"}, 0, "Pic.bmp", own_bmp},
+        {"letter case by name",
+         "Pic.zq",
+         "pic.BMP",
+         own_bmp,
+         {"@", path("pic.BMP")},
+         0,
+         "pic.BMP",
+         own_bmp},
+        {"letter case, another size",
+         "Pic.zq",
+         "pic.BMP",
+         own_bmp,
+         {"--size", "60x40", "@", path("PIC.bmp")},
+         2,
+         "PIC.bmp",
+         {}},
+        {"another picture",
+         "pic.zq",
+         "pic.bmp",
+         own_bmp,
+         {"--size", "60x40", "@", path("other.bmp")},
+         0,
+         "pic.bmp",
+         own_bmp},
+        {"a movie's frames",
+         "pic.zq",
+         "pic.bmp",
+         own_bmp,
+         {"--frames", "1", "--zoom", "1", "--size", "60x40", "@"},
+         0,
+         "pic.bmp",
+         own_bmp},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char *name : {"pic.zq", "pic.bmp", "a.b.zq", "a.bmp", "a.b.bmp", "Pic.zq",
+                                 "pic.BMP", "Pic.bmp", "PIC.bmp", "other.bmp", "pic-0001.bmp"})
+            fs::remove(path(name));
+        write_zq(path(c.drawing), drawing);
+        if (!c.picture.empty()) write(path(c.picture), c.before);
+        std::vector<std::string> args = {"--quiet"};
+        for (const std::string &a : c.args)
+            args.push_back(a == "@" ? path(c.drawing) : a);
+        EXPECT_EQ(run(args), c.status) << err_;
+        if (c.status == RENDER_USAGE_ERROR) {
+            EXPECT_NE(err_.find("is the picture of " + path(c.drawing) + ", which is 30x20"),
+                      std::string::npos)
+                << err_;
+            EXPECT_EQ(listing().size(), 2 + !c.picture.empty()) << "nothing written beside q.lp";
+        }
+        EXPECT_EQ(read(path(c.out)), c.after);
+    }
+}
+
 // A location file is written only when the renderer can read it back, and that is known
 // before any work; so is an output the renderer cannot write.
 TEST_F(RenderCli, OutputsItCouldNotWriteOrReadBackAreUsageErrors) {
