@@ -200,10 +200,13 @@ const char SYNOPSIS[] =
     "                     [--limit N] --size WxH OUT.bmp | OUT.png\n";
 
 const char NAMES[] =
-    "OUT.png gives an indexed PNG with the drawing's parameters in text chunks.\n"
+    "OUT.png gives an indexed PNG with the drawing's parameters in text chunks; an OUT\n"
+    "without an extension (a device, a pipe) is a BMP, one with another is refused.\n"
     "A single file name ending in .bmp or .png is the output, any other the drawing (.zq,\n"
     "or .zqd for a location file). Options given with a drawing override its values; OUT\n"
     "defaults to the drawing's name with .bmp.\n"
+    "OUT that is the drawing's own picture (the BMP Save wrote beside it) keeps that\n"
+    "picture's colours unless --colors or --palette is given, and the drawing's size.\n"
     "Without a drawing the view defaults to Mandelbrot, centre -0.75,0, width 4, limit 50.\n";
 
 // The option list's descriptions start in this column.
