@@ -14,7 +14,6 @@
 #include <set>
 #include <string>
 #include <thread>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -921,10 +920,12 @@ TEST_F(RenderCli, BinaryUnknownOutputExtensionIsAUsageError) {
     EXPECT_TRUE(listing().empty());
 }
 
-// Peak memory of a run of the real binary, in KiB. Freed memory is handed back at once
-// under the address sanitizer too, which would otherwise hold it in quarantine.
-long peak_kib(const std::vector<std::string> &args) {
-    std::vector<const char *> argv{QUAZEL_RENDER_EXE};
+// Peak memory of a run of the real binary, in KiB, as GNU time measures its child: a child
+// forked from this test would count the test's own memory. Freed memory is handed back at
+// once under the address sanitizer too, which would otherwise hold it in quarantine.
+long peak_kib(const std::vector<std::string> &args, const std::string &report) {
+    std::vector<const char *> argv{"/usr/bin/time",  "-f", "%M", "-o", report.c_str(),
+                                   QUAZEL_RENDER_EXE};
     for (const std::string &a : args)
         argv.push_back(a.c_str());
     argv.push_back(nullptr);
@@ -933,15 +934,17 @@ long peak_kib(const std::vector<std::string> &args) {
         const char *asan = std::getenv("ASAN_OPTIONS");
         const std::string options = std::string(asan ? asan : "") + ":quarantine_size_mb=0";
         setenv("ASAN_OPTIONS", options.c_str(), 1);
-        execv(QUAZEL_RENDER_EXE, const_cast<char *const *>(argv.data()));
+        execv(argv[0], const_cast<char *const *>(argv.data()));
         _exit(127);
     }
     int status = 0;
-    struct rusage use {};
-    if (child < 0 || wait4(child, &status, 0, &use) != child || !WIFEXITED(status) ||
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0)
         return -1;
-    return use.ru_maxrss;
+    std::ifstream f(report);
+    long kib = -1;
+    f >> kib;
+    return kib;
 }
 
 // A deep movie holds one frame's linear-step tables at a time: the previous frame's are
@@ -954,9 +957,10 @@ TEST_F(RenderCli, BinaryMovieHoldsOneFramesTablesAtATime) {
         more.insert(more.begin(), view.begin(), view.end());
         return more;
     };
-    const long base = peak_kib({"--quiet", "--size", "1x1", "--limit", "1", path("b.bmp")});
-    const long one = peak_kib(with({path("one.bmp")}));
-    const long movie = peak_kib(with({"--frames", "3", "--zoom", "0.5", path("m.bmp")}));
+    const std::string report = path("peak.txt");
+    const long base = peak_kib({"--quiet", "--size", "1x1", "--limit", "1", path("b.bmp")}, report);
+    const long one = peak_kib(with({path("one.bmp")}), report);
+    const long movie = peak_kib(with({"--frames", "3", "--zoom", "0.5", path("m.bmp")}), report);
     ASSERT_GT(base, 0);
     ASSERT_GT(one - base, 20000) << "the tables are what the picture needs most";
     EXPECT_LT(movie - base, (one - base) * 13 / 10)
