@@ -871,7 +871,7 @@ TEST_F(RenderCli, OutputsItCouldNotWriteOrReadBackAreUsageErrors) {
         {"--width", "-2", "--write-zqd", "o.zqd", "o.bmp"},
         {"--width", "1e-200000", "--write-zqd", "o.zqd", "o.bmp"},
         {"--center", "1e-999999,0", "--write-zqd", "o.zqd", "o.bmp"},
-        {"--julia", "0,1e999999", "--write-zqd", "o.zqd", "o.bmp"},
+        {"--julia", "0,1e-999999", "--write-zqd", "o.zqd", "o.bmp"},
         {"flat.zq", "o.bmp", "--write-zqd", "o.zqd"},
         {"o.jpg"},
         {"o.BMP.gz"},
