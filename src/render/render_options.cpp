@@ -251,8 +251,9 @@ RenderRequest render_request(int argc, const char *const *argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--") break;
-        if (arg == "-h" || arg == "--help") return RenderRequest::Help;
-        if (arg == "--version") return RenderRequest::Version;
+        const OptionRow *row = option_named(arg);
+        if (row && !row->set)
+            return arg == "--version" ? RenderRequest::Version : RenderRequest::Help;
     }
     return RenderRequest::None;
 }
