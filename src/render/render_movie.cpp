@@ -7,7 +7,8 @@
 
 #include "deep/deep_decimal.h"
 #include "engine/zq11sub.h"
-#include "render/render_deep.h"
+#include "render/render_movie.h"
+#include "render/render_bmp.h"
 #include "render/render_file.h"
 #include "render/render_png.h"
 
@@ -87,9 +88,7 @@ bool render_one(const RenderJob &job, const std::string &out, bool bar, std::FIL
 } // namespace
 
 std::string render_frame_name(const std::string &out, long k, long frames) {
-    const std::size_t base = out.rfind('/') == std::string::npos ? 0 : out.rfind('/') + 1;
-    std::size_t dot = out.rfind('.');
-    if (dot == std::string::npos || dot < base) dot = out.size();
+    const std::size_t dot = extension_at(out);
     std::string number = std::to_string(k);
     const std::size_t digits = std::max<std::size_t>(4, std::to_string(frames).size());
     number.insert(0, digits - std::min(digits, number.size()), '0');
@@ -128,6 +127,9 @@ bool render_pictures(RenderJob &job, const RenderRun &run, std::FILE *err, std::
         DeepSpec pic = run.pic;
         pic.width = frame_width(run, k);
         if (run.deep) {
+            // The previous frame's tables go before the next one's are built: a movie needs
+            // the memory of one picture, not two.
+            job.rows = nullptr;
             auto frame = std::make_shared<const DeepFrame>(ref, pic);
             job.rows = [frame, mask](int cj, std::uint32_t *rec) {
                 frame->row(cj, rec);
