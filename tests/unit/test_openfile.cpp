@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -77,6 +78,8 @@ class OpenFileTest : public testing::Test {
     }
     void TearDown() override {
         test_fail_writes_after(-1);
+        test_fail_rename_after(-1);
+        test_use_named_temporaries(false);
         fs::current_path(saved_cwd_);
         fs::remove_all(dir_);
     }
@@ -338,29 +341,37 @@ TEST_F(OpenFileTest, NeitherAFifoNorADeviceIsEverOpened) {
 }
 
 // A process that is saving when the signal comes: the temporary file must not outlive it,
-// and the process must end by the signal as it would without the file layer.
+// and the process must end by the signal as it would without the file layer. Unnamed
+// temporaries survive not even SIGKILL; named ones (the fallback) every catchable signal.
 TEST_F(OpenFileTest, ASignalThatEndsTheProcessRemovesTheTemporaryFiles) {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(strsignal(sig));
-        write_all("pic.zq", "old");
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            OFSTRUCT of1{}, of2{};
-            const HFILE a = OpenFile("pic.zq", &of1, create);
-            const HFILE b = OpenFile("new.bmp", &of2, create);
-            if (a == HFILE_ERROR || b == HFILE_ERROR) _exit(3);
-            _lwrite(a, "half", 4);
-            if (names_in(".").size() != 3) _exit(4); // pic.zq and two temporaries
-            raise(sig);
-            _exit(5);
+    for (bool named : {false, true}) {
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGKILL}) {
+            if (named && sig == SIGKILL) continue;
+            SCOPED_TRACE(std::string(named ? "named, " : "unnamed, ") + strsignal(sig));
+            write_all("pic.zq", "old");
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                const struct rlimit no_core {};
+                setrlimit(RLIMIT_CORE, &no_core); // SIGQUIT would leave a core file here
+                test_use_named_temporaries(named);
+                OFSTRUCT of1{}, of2{};
+                const HFILE a = OpenFile("pic.zq", &of1, create);
+                const HFILE b = OpenFile("new.bmp", &of2, create);
+                if (a == HFILE_ERROR || b == HFILE_ERROR) _exit(3);
+                _lwrite(a, "half", 4);
+                // pic.zq, and the two temporaries when they have names.
+                if (names_in(".").size() != (named ? 3u : 1u)) _exit(4);
+                raise(sig);
+                _exit(5);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+            EXPECT_EQ(WTERMSIG(status), sig);
+            EXPECT_EQ(names_in(dir_), std::set<std::string>{"pic.zq"});
+            EXPECT_EQ(read_all("pic.zq"), "old");
         }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-        EXPECT_EQ(WTERMSIG(status), sig);
-        EXPECT_EQ(names_in(dir_), std::set<std::string>{"pic.zq"});
-        EXPECT_EQ(read_all("pic.zq"), "old");
     }
 }
 

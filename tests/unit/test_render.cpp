@@ -14,7 +14,10 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <linux/magic.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -735,16 +738,52 @@ TEST_F(RenderCli, BinaryClosedPipeIsAFailedWriteNotASilentDeath) {
     EXPECT_NE(err.find("pipe was closed"), std::string::npos) << err;
 }
 
-// An interrupted render of a big picture leaves no hidden temporary file, and ends by the
-// signal as the shell expects.
-TEST_F(RenderCli, BinaryInterruptedRenderRemovesItsTemporaryFile) {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+// The same in a directory on tmpfs, where what the files hold is memory.
+class RenderCliOnTmpfs : public RenderCli {
+  protected:
+    void SetUp() override {
+        RenderCli::SetUp();
+        struct statfs fs_info;
+        if (statfs("/dev/shm", &fs_info) != 0 || fs_info.f_type != TMPFS_MAGIC)
+            GTEST_SKIP() << "no tmpfs at /dev/shm";
+        fs::remove_all(dir_);
+        std::string tmpl = "/dev/shm/quazel-render-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+    }
+
+    // How many files the process pid holds open in the test's directory, and how many bytes
+    // they hold.
+    std::pair<int, long> open_here(pid_t pid) const {
+        int n = 0;
+        long bytes = 0;
+        std::error_code ec;
+        for (const auto &e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+            std::error_code link_ec;
+            const fs::path to = fs::read_symlink(e.path(), link_ec);
+            struct stat st;
+            if (link_ec || to.native().rfind(dir_.native() + "/", 0) != 0 ||
+                stat(e.path().c_str(), &st) != 0)
+                continue;
+            ++n;
+            bytes += st.st_size;
+        }
+        return {n, bytes};
+    }
+};
+
+// A render of a big picture interrupted while it writes the pair leaves no temporary file,
+// not even after SIGKILL, and ends by the signal as the shell expects.
+TEST_F(RenderCliOnTmpfs, BinaryInterruptedRenderLeavesNoTemporaryFile) {
+    for (int sig : {SIGKILL, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM}) {
         SCOPED_TRACE(strsignal(sig));
         write(path("big.bmp"), {'o', 'l', 'd'});
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             if (chdir(dir_.c_str()) != 0) _exit(99);
+            const struct rlimit no_core {};
+            setrlimit(RLIMIT_CORE, &no_core);
             // A default action for the signal, whatever the test runner had.
             signal(sig, SIG_DFL);
             execl(QUAZEL_RENDER_EXE, QUAZEL_RENDER_EXE, "--quiet", "--threads", "2", "--limit",
@@ -752,10 +791,14 @@ TEST_F(RenderCli, BinaryInterruptedRenderRemovesItsTemporaryFile) {
                   static_cast<char *>(nullptr));
             _exit(98);
         }
-        // Wait until both temporary files are there, then interrupt.
-        for (int tries = 0; listing().size() < 3 && tries < 2000; ++tries)
+        // Wait until both files are open and rows have reached the picture, then interrupt.
+        const auto writing = [&] {
+            const auto [files, bytes] = open_here(child);
+            return files == 2 && bytes > 0;
+        };
+        for (int tries = 0; !writing() && tries < 5000; ++tries)
             usleep(1000);
-        EXPECT_EQ(listing().size(), 3u);
+        EXPECT_TRUE(writing());
         kill(child, sig);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -1,0 +1,10 @@
+#include "platform/file/file_faults.h"
+#include "platform/file/file_test_hooks.h"
+
+void test_fail_rename_after(int renames) {
+    rename_failure_after.store(renames);
+}
+
+void test_use_named_temporaries(bool named) {
+    named_temporaries_only.store(named);
+}
