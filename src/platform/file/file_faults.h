@@ -8,3 +8,5 @@
 inline std::atomic<int> rename_failure_after{-1};
 // Temporaries are named from the start, as without unnamed files.
 inline std::atomic<bool> named_temporaries_only{false};
+// Milliseconds a pair waits between its two renames, so a test can meet it half-way.
+inline std::atomic<int> pause_between_pair_renames{0};

@@ -260,6 +260,7 @@ int rename_pair(OpenFileEntry &first, OpenFileEntry &second, int *error) {
             unlink(old->c_str());
         return 1;
     }
+    if (const int ms = pause_between_pair_renames.load(); ms > 0) usleep(1000u * ms);
     if (!put_in_place(second, error)) {
         put_back();
         return 2;

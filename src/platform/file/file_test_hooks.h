@@ -12,3 +12,6 @@ void test_fail_rename_after(int renames);
 
 // true: temporaries get names from the start, as where the filesystem has no unnamed files.
 void test_use_named_temporaries(bool named);
+
+// A pair put in place waits this long between its two renames, as a slow disk might.
+void test_pause_between_pair_renames(int milliseconds);

@@ -8,3 +8,7 @@ void test_fail_rename_after(int renames) {
 void test_use_named_temporaries(bool named) {
     named_temporaries_only.store(named);
 }
+
+void test_pause_between_pair_renames(int milliseconds) {
+    pause_between_pair_renames.store(milliseconds);
+}
