@@ -31,6 +31,7 @@
 #include "render/render_cli.h"
 #include "unit/render_run.h"
 #include "render/render_file.h"
+#include "platform/file/file_test_hooks.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
@@ -674,6 +675,32 @@ TEST_F(RenderCli, AnOutputThatIsAnInputOrTheOtherOutputIsRefused) {
         << err_;
 }
 
+// The picture and the parameter file of --write-zq go in as one pair: a failure of either
+// step leaves the old pair whole and names the file that failed.
+TEST_F(RenderCli, APairWhoseStepFailsKeepsTheOldPair) {
+    const Bytes old_zq(ZQ_FILE_SIZE, 'z'), old_bmp{'o', 'l', 'd'};
+    for (const auto &[renames_first, named] : {std::pair{0, "o.bmp"}, {1, "o.zq"}}) {
+        SCOPED_TRACE(named);
+        write(path("o.zq"), old_zq);
+        write(path("o.bmp"), old_bmp);
+        test_fail_rename_after(renames_first);
+        EXPECT_EQ(run({"--size", "8x8", path("o.bmp"), "--write-zq", path("o.zq")}),
+                  RENDER_FILE_ERROR);
+        test_fail_rename_after(-1);
+        EXPECT_NE(err_.find(path(named)), std::string::npos) << err_;
+        EXPECT_EQ(read(path("o.zq")), old_zq);
+        EXPECT_EQ(read(path("o.bmp")), old_bmp);
+        EXPECT_EQ(listing(), (std::set<std::string>{"o.bmp", "o.zq"}));
+    }
+    // A movie's frames are no pair: its parameter file follows them.
+    ASSERT_EQ(run({"--size", "8x8", "--frames", "2", "--zoom", "0.5", path("m.bmp"), "--write-zq",
+                   path("m.zq")}),
+              RENDER_OK)
+        << err_;
+    EXPECT_EQ(read(path("m.zq")).size(), ZQ_FILE_SIZE);
+    EXPECT_TRUE(fs::exists(path("m-0002.bmp")));
+}
+
 TEST_F(RenderCli, BlanksAroundAValueCountTheSameOnBothSides) {
     ASSERT_EQ(run({"--size", "12x9", "--center", "-0.5,0.25", "--width", "2", "--limit", "30",
                    "--julia", "0.3,-0.1", "--threads", "2", path("plain.bmp")}),
@@ -815,12 +842,13 @@ TEST_F(RenderCli, BinaryUsageError) {
     EXPECT_FALSE(fs::exists(path("out.bmp")));
 }
 
+// A file-size limit is an ordinary failed write, with its message and status 1, not death by
+// SIGXFSZ (status 153 from the shell).
 TEST_F(RenderCli, BinaryFailedWriteLeavesOldFile) {
     write(path("out.bmp"), {'o', 'l', 'd'});
     // A file size limit of 8 blocks makes the 121078-byte picture fail part-way through.
-    EXPECT_EQ(run_exe("--quiet --size 400x300 out.bmp", "trap '' XFSZ; ulimit -f 8; "),
-              RENDER_FILE_ERROR);
-    EXPECT_NE(err_.find("out.bmp"), std::string::npos) << err_;
+    EXPECT_EQ(run_exe("--quiet --size 400x300 out.bmp", "ulimit -f 8; "), RENDER_FILE_ERROR);
+    EXPECT_NE(err_.find("cannot write file out.bmp: File too large"), std::string::npos) << err_;
     EXPECT_EQ(read(path("out.bmp")), (Bytes{'o', 'l', 'd'}));
     EXPECT_EQ(listing(), std::set<std::string>{"out.bmp"});
 }
