@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+// Bytes still to be written by handle before writes fail; negative: none fails.
+inline std::atomic<long> write_budget{-1};
 // Renames still to succeed before one fails; negative: none fails.
 inline std::atomic<int> rename_failure_after{-1};
 // Temporaries are named from the start, as without unnamed files.

@@ -1,6 +1,10 @@
 #include "platform/file/file_faults.h"
 #include "platform/file/file_test_hooks.h"
 
+void test_fail_writes_after(long bytes) {
+    write_budget.store(bytes);
+}
+
 void test_fail_rename_after(int renames) {
     rename_failure_after.store(renames);
 }

@@ -2,18 +2,15 @@
 
 #include "platform/file/file_replace.h"
 #include "platform/file/file_table.h"
-#include "platform/file/file_test_hooks.h"
+#include "platform/file/file_faults.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <unistd.h>
 
 namespace {
 
 constexpr UINT count_error = static_cast<UINT>(HFILE_ERROR);
-
-std::atomic<long> write_budget{-1};
 
 // How many of count bytes the failure hook lets through.
 UINT allowed_by_hook(UINT count) {
@@ -25,10 +22,6 @@ UINT allowed_by_hook(UINT count) {
 }
 
 } // namespace
-
-void test_fail_writes_after(long bytes) {
-    write_budget.store(bytes);
-}
 
 UINT _lread(HFILE file, void *buffer, UINT count) {
     if (!buffer && count) return count_error;
