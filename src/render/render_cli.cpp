@@ -511,9 +511,11 @@ int run(const Options &o, std::FILE *err) {
     r.bar = !o.quiet && isatty(fileno(err));
     // As Save: one picture and its parameter file go in as a pair; a movie's frames have
     // none of their own, so the file follows them.
-    std::uint8_t records[ZQ_FILE_SIZE];
-    zq_write_records(p, records);
-    if (o.write_zq && !zq.write(records, sizeof records)) return file_error(err, zq.error());
+    if (o.write_zq) {
+        std::uint8_t records[ZQ_FILE_SIZE];
+        zq_write_records(p, records);
+        if (!zq.write(records, sizeof records)) return file_error(err, zq.error());
+    }
     SafeFile *pair = o.write_zq && o.frames == 0 ? &zq : nullptr;
     if (!render_pictures(job, r, err, error, pair)) return file_error(err, error);
     if (o.write_zq && !pair && !zq.commit()) return file_error(err, zq.error());
