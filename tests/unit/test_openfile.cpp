@@ -716,6 +716,30 @@ TEST_F(OpenFileTest, TwoWritersOfOnePairTakeTurns) {
     }
 }
 
+// A signal that arrives between the two renames waits until the pair is in, then ends the
+// process as it would have.
+TEST_F(OpenFileTest, ASignalBetweenThePairsRenamesWaitsForTheSecond) {
+    write_all("pic.bmp", "old");
+    write_all("pic.zq", "old");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        test_pause_between_pair_renames(300);
+        save_pair("new");
+        _exit(0);
+    }
+    for (int tries = 0; read_all("pic.bmp") != "new" && tries < 2000; ++tries)
+        usleep(1000);
+    ASSERT_EQ(read_all("pic.bmp"), "new") << "the first rename never came";
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(read_all("pic.zq"), "new");
+    EXPECT_EQ(names_in(dir_), (std::set<std::string>{"pic.bmp", "pic.zq"}));
+}
+
 // In a sticky directory only a file's owner (or the directory's) may rename over it, so
 // another user's parameter file that anyone may write is still refused before any write.
 TEST_F(OpenFileTest, AnotherUsersFileInAStickyDirectoryIsRefusedBeforeWriting) {
