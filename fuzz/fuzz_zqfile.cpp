@@ -1,5 +1,5 @@
-// The parameter-file reader on any bytes, then the check the Load command applies; a file
-// that passes is written and read back to the same values.
+// The parameter-file reader on any bytes, then the checks the Load command applies; a file
+// that passes is written and read back to the same values, every record taking.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -8,12 +8,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t len) {
     ZqParams p{0.0, 0.0, -0.75, 0.0, 4.0, 50, 0, 400, 300};
-    zq_read_records(data, len, p);
-    if (zq_check_params(p, 8192)) return 0;
+    const int taken = zq_read_records(data, len, p);
+    if (taken < 0 || taken > static_cast<int>((len + ZQ_RECORD - 1) / ZQ_RECORD) ||
+        taken > static_cast<int>(ZQ_RECORDS))
+        __builtin_trap();
+    if (len < ZQ_RECORD || taken == 0 || zq_check_params(p, 8192)) return 0;
     std::uint8_t file[ZQ_FILE_SIZE];
     zq_write_records(p, file);
     ZqParams q{1.0, 1.0, 1.0, 1.0, 1.0, 1, 1, 1, 1};
-    zq_read_records(file, sizeof file, q);
+    if (zq_read_records(file, sizeof file, q) != static_cast<int>(ZQ_RECORDS)) __builtin_trap();
     // Sixteen significant digits bring a double back to within half a unit of the 16th
     // and one rounding of the read,
     // except next to the largest double, where the rounded text overflows.

@@ -88,12 +88,14 @@ bool zq_scan_record(const char *rec, std::size_t len, int k, ZqParams &p) {
     return true;
 }
 
-void zq_read_records(const std::uint8_t *data, std::size_t len, ZqParams &p) {
+int zq_read_records(const std::uint8_t *data, std::size_t len, ZqParams &p) {
+    int taken = 0;
     for (std::size_t k = 0; k < ZQ_RECORDS && k * ZQ_RECORD < len; ++k) {
         const std::size_t rest = len - k * ZQ_RECORD;
-        zq_scan_record(reinterpret_cast<const char *>(data + k * ZQ_RECORD),
-                       rest < ZQ_RECORD ? rest : ZQ_RECORD, static_cast<int>(k), p);
+        taken += zq_scan_record(reinterpret_cast<const char *>(data + k * ZQ_RECORD),
+                                rest < ZQ_RECORD ? rest : ZQ_RECORD, static_cast<int>(k), p);
     }
+    return taken;
 }
 
 const char *zq_check_params(const ZqParams &p, int max_size) {

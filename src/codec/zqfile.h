@@ -25,8 +25,9 @@ void zq_write_records(const ZqParams &p, std::uint8_t out[ZQ_FILE_SIZE]);
 // that does not match its key or has no number leaves p as it was. Returns whether it took.
 bool zq_scan_record(const char *rec, std::size_t len, int k, ZqParams &p);
 // Applies every record present in data[0..len): record k is the 80 bytes at 80·k, or the
-// part of them the data holds. Missing records leave their values unchanged.
-void zq_read_records(const std::uint8_t *data, std::size_t len, ZqParams &p);
+// part of them the data holds. Missing records leave their values unchanged. Returns how
+// many records took: none means the data is not a parameter file at all.
+int zq_read_records(const std::uint8_t *data, std::size_t len, ZqParams &p);
 
 // What the caller checks after reading: finite doubles and a computation size within
 // 1 .. max_size. Returns a text naming the first bad value, or nullptr when all are good.

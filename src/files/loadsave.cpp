@@ -150,10 +150,12 @@ BOOL load_drawing(HWND hWnd) {
         load_error("Cannot open file %s", szFileName);
         return FALSE;
     }
-    // The values are read into a copy and replace the drawing's only when all are good.
+    // The values are read into a copy and replace the drawing's only when all are good. A
+    // file of which no record reads, or shorter than one record, is no parameter file: its
+    // BMP would be shown with the old drawing's parameters.
     ZqParams p = current_params();
-    zq_read_records(records, got, p);
-    if (zq_check_params(p, ZQ_MAX_SIZE)) {
+    if (got < ZQ_RECORD || zq_read_records(records, got, p) == 0 ||
+        zq_check_params(p, ZQ_MAX_SIZE)) {
         load_error("Invalid parameter file %s", szFileName);
         return FALSE;
     }
@@ -179,11 +181,9 @@ void set_patterns(LPCSTR file_spec) {
     lstrcpyn_bounded(szDefExt, ".zq", sizeof szDefExt);
 }
 
-// Save steps 6 to 11: the BMP of the picture into a file being created. FALSE, with the
-// file given up, when it cannot be created or a write fails.
-BOOL write_bmp(HFILE *out) {
-    HFILE file = OpenFile(nullptr, reopen_record(), OF_REOPEN | OF_CREATE);
-    if (file == HFILE_ERROR) return FALSE;
+// Save steps 7 to 11: the BMP of the picture into file, a file being created. FALSE when a
+// write fails.
+BOOL write_bmp(HFILE file) {
     const BITMAPINFOHEADER &ih = LPbmi->bmiHeader;
     const DWORD stride = dib_stride(static_cast<DWORD>(ih.biWidth), dib_bit_count(color_flag));
     LPbmpheader->bfSize = dib_total_size(color_flag, stride * static_cast<DWORD>(ih.biHeight));
@@ -195,12 +195,7 @@ BOOL write_bmp(HFILE *out) {
         ok = write_all(file, LPbmpbuffer, stride);
     }
     SetCursor(LoadCursor(hInstance, szAppName));
-    if (!ok) {
-        _labandon(file);
-        return FALSE;
-    }
-    *out = file;
-    return TRUE;
+    return ok;
 }
 
 } // namespace
@@ -250,26 +245,28 @@ void save_command(HWND hWnd, WPARAM id) {
             IDNO)
         return;
 
-    // The pair changes together or not at all: both files are written in full before
-    // either replaces the old one.
-    HFILE bmp = HFILE_ERROR;
-    if (!write_bmp(&bmp)) {
+    // The pair changes together or not at all: both files can be created before anything
+    // is written, and both are written in full before they go in together.
+    HFILE bmp = OpenFile(nullptr, reopen_record(), OF_REOPEN | OF_CREATE);
+    if (bmp == HFILE_ERROR) {
         save_error(szFileBmp);
         return;
     }
     HFILE zq = OpenFile(szFileName, reopen_record(), OF_CREATE | OF_WRITE);
-    std::uint8_t records[ZQ_FILE_SIZE];
-    zq_write_records(current_params(), records);
-    if (zq == HFILE_ERROR || !write_all(zq, records, sizeof records)) {
-        if (zq != HFILE_ERROR) _labandon(zq);
+    if (zq == HFILE_ERROR) {
         _labandon(bmp);
         save_error(szFileName);
         return;
     }
-    if (_lclose(bmp) != 0) {
+    std::uint8_t records[ZQ_FILE_SIZE];
+    zq_write_records(current_params(), records);
+    const BOOL bmp_written = write_bmp(bmp);
+    if (!bmp_written || !write_all(zq, records, sizeof records)) {
+        _labandon(bmp);
         _labandon(zq);
-        save_error(szFileBmp);
+        save_error(bmp_written ? szFileName : szFileBmp);
         return;
     }
-    if (_lclose(zq) != 0) save_error(szFileName);
+    const HFILE failed = _lclosepair(bmp, zq);
+    if (failed != 0) save_error(failed == bmp ? szFileBmp : szFileName);
 }

@@ -1,7 +1,5 @@
 // SAVEDLGPROC: picks the name to save under, taken as typed; the BMP list shows what
 // exists beside it.
-#include <cstring>
-
 #include "files/filedlg.h"
 
 BOOL SAVEDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -18,7 +16,7 @@ BOOL SAVEDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
         case IDOK:
             if (!filedlg_take_name(hDlg, FILEDLG_SAVE)) return TRUE;
             // A name that is its own companion would have the BMP replaced by the parameters.
-            if (makeszFileBmp() && std::strcmp(szFileName, szFileBmp) != 0)
+            if (makeszFileBmp() && !IsSameFile(szFileName, szFileBmp))
                 EndDialog(hDlg, 1);
             else
                 MessageBeep(0);

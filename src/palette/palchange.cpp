@@ -38,6 +38,9 @@ void palette_reset(int count) {
 // and ends the dialog with 1, or -1 when that mode is the other one.
 void palette_dialog_ok(HWND hDlg, short count) {
     const short result = color_flag == count ? 1 : -1;
+    // The backup is of the palette about to be replaced, so that palette_apply can put it
+    // back: in a mode switch that is the other mode's, which the dialog left untouched.
+    if (result < 0) palette_bak(count);
     color_flag = count;
     palette_set(count);
     EndDialog(hDlg, result);
@@ -49,8 +52,8 @@ void palette_apply(short result) {
     // palette in force together with the mode and colours it was made from.
     HPALETTE made = CreatePalette(committed(color_flag));
     if (!made) {
-        if (result < 0) color_flag = color_flag == 256 ? 16 : 256;
         palette_reset(color_flag);
+        if (result < 0) color_flag = color_flag == 256 ? 16 : 256;
         MessageBox(hwnd, "パレットを作ることが出来ません。\n色は変わりません。", "Quazel",
                    MB_ICONEXCLAMATION | MB_OK);
         return;

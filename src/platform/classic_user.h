@@ -213,11 +213,19 @@ HICON LoadIcon(HINSTANCE instance, LPCSTR name);
 
 // Files by handle.
 HFILE OpenFile(LPCSTR name, OFSTRUCT *of, UINT mode);
+// Whether two names lead to one file as OpenFile resolves them: in one directory, names
+// that differ only in letter case (one matches the other), or links to one file.
+BOOL IsSameFile(LPCSTR a, LPCSTR b);
 UINT _lread(HFILE file, void *buffer, UINT count);
 UINT _lwrite(HFILE file, const void *buffer, UINT count);
 HFILE _lclose(HFILE file);
 // Closes without putting a file being created in place: the old file stays as it was.
 HFILE _labandon(HFILE file);
+// Closes two files being created, a picture and its parameter file, and puts them in place
+// as one pair (all or nothing, one writer of a pair at a time; file_replace.h). Returns 0,
+// or the handle whose replacement failed; neither old file has then changed. HFILE_ERROR,
+// with both closed and nothing put in place, when they are not two files being created.
+HFILE _lclosepair(HFILE first, HFILE second);
 
 // Help viewer.
 BOOL WinHelp(HWND hwnd, LPCSTR help_file, UINT command, DWORD data);

@@ -157,14 +157,16 @@ int run(const RenderOptions &o, std::FILE *err) {
     if (o.write_zq && !zq.open(o.write_zq)) return file_error(err, zq.error());
     if (o.write_zqd && !zqd.open(o.write_zqd)) return file_error(err, zqd.error());
     r.bar = !o.quiet && isatty(fileno(err));
-    if (!render_pictures(job, r, err, error)) return file_error(err, error);
-
-    // As Save: the parameter file after the picture, the picture kept if it fails.
+    // As Save: one picture and its parameter file go in as a pair; a movie's frames have
+    // none of their own, so the file follows them.
     if (o.write_zq) {
         std::uint8_t records[ZQ_FILE_SIZE];
         zq_write_records(p, records);
-        if (!write_out(zq, records, sizeof records, error)) return file_error(err, error);
+        if (!zq.write(records, sizeof records)) return file_error(err, zq.error());
     }
+    SafeFile *pair = o.write_zq && o.frames == 0 ? &zq : nullptr;
+    if (!render_pictures(job, r, err, error, pair)) return file_error(err, error);
+    if (o.write_zq && !pair && !zq.commit()) return file_error(err, zq.error());
     if (o.write_zqd) {
         const std::string text = zqd_format(pic, job.color_flag);
         if (!write_out(zqd, text.data(), text.size(), error)) return file_error(err, error);

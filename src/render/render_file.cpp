@@ -88,15 +88,39 @@ bool SafeFile::write(const void *data, std::size_t size) {
 bool SafeFile::commit() {
     if (fd_ < 0 || !flush()) return false;
     if (replace_) {
-        bool ok = commit_replace(*replace_);
-        int err = errno;
+        int err = 0;
+        const bool ok = commit_replace(*replace_, &err);
         replace_.reset();
         fd_ = -1;
-        return ok || fail("cannot write file", err ? err : EIO);
+        return ok || fail("cannot write file", err);
     }
     int fd = fd_;
     fd_ = -1;
     return close(fd) == 0 || fail("cannot write file", errno);
+}
+
+bool SafeFile::commit_pair(SafeFile &second) {
+    if (fd_ < 0 || second.fd_ < 0 || !flush()) return false;
+    if (!second.flush()) {
+        error_ = second.error_;
+        return false;
+    }
+    // A device or pipe keeps nothing to pair with: each file goes in on its own.
+    if (!replace_ || !second.replace_) {
+        if (commit() && second.commit()) return true;
+        if (error_.empty()) error_ = second.error_;
+        return false;
+    }
+    int err = 0;
+    const int failed = commit_replace_pair(*replace_, *second.replace_, &err);
+    replace_.reset();
+    second.replace_.reset();
+    fd_ = second.fd_ = -1;
+    if (failed == 0) return true;
+    SafeFile &f = failed == 1 ? *this : second;
+    f.fail("cannot write file", err);
+    error_ = f.error_;
+    return false;
 }
 
 bool has_extension(const char *name, const char *ext) {

@@ -22,6 +22,9 @@ class SafeFile {
     bool write(const void *data, std::size_t size);
     // Writes out, syncs and closes, then renames over the target.
     bool commit();
+    // Commits this picture and second, its parameter file, as one pair: both or neither
+    // (commit_replace_pair). The error names the file that failed.
+    bool commit_pair(SafeFile &second);
 
     // Why the last step failed, naming the file.
     const std::string &error() const { return error_; }

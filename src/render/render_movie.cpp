@@ -57,8 +57,8 @@ long deepest_frame(const RenderRun &run) {
     return mpfr_cmp_ui(f.get(), 1) < 0 ? run.frames - 1 : 0;
 }
 
-bool render_one(const RenderJob &job, const std::string &out, bool bar, std::FILE *err,
-                std::string &error) {
+bool render_one(const RenderJob &job, const std::string &out, bool bar, SafeFile *companion,
+                std::FILE *err, std::string &error) {
     SafeFile file;
     if (!file.open(out)) {
         error = file.error();
@@ -78,7 +78,7 @@ bool render_one(const RenderJob &job, const std::string &out, bool bar, std::FIL
         written = has_extension(out.c_str(), ".png") ? render_png(job, sink, shown)
                                                      : render_bmp(job, sink, shown);
     }
-    if (!written || !file.commit()) {
+    if (!written || !(companion ? file.commit_pair(*companion) : file.commit())) {
         error = file.error();
         return false;
     }
@@ -112,7 +112,8 @@ const char *render_run_check(const RenderRun &run) {
     return nullptr;
 }
 
-bool render_pictures(RenderJob &job, const RenderRun &run, std::FILE *err, std::string &error) {
+bool render_pictures(RenderJob &job, const RenderRun &run, std::FILE *err, std::string &error,
+                     SafeFile *companion) {
     const long frames = std::max(run.frames, 1L);
     std::shared_ptr<const DeepReference> ref;
     if (run.deep) {
@@ -150,7 +151,7 @@ bool render_pictures(RenderJob &job, const RenderRun &run, std::FILE *err, std::
             mpfr_snprintf(shown, sizeof shown, "%.6Rg", w.get());
             std::fprintf(err, "frame %ld/%ld, width %s\n", k + 1, frames, shown);
         }
-        if (!render_one(job, out, run.bar, err, error)) return false;
+        if (!render_one(job, out, run.bar, companion, err, error)) return false;
     }
     return true;
 }

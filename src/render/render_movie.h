@@ -7,6 +7,7 @@
 
 #include "deep/deep_view.h"
 #include "render/render.h"
+#include "render/render_file.h"
 
 struct RenderRun {
     DeepSpec pic; // the drawing as exact decimals; the deep path renders it
@@ -28,6 +29,8 @@ std::string render_frame_name(const std::string &out, long k, long frames);
 // zoom keeps every frame's width within the range of decimals taken. nullptr when all is well.
 const char *render_run_check(const RenderRun &run);
 
-// Renders the picture or every frame, each into its file, replaced only when complete.
+// Renders the picture or every frame, each into its file, replaced only when complete; one
+// picture goes in together with companion, its written parameter file, when one is given.
 // Returns false with error set when a file cannot be written.
-bool render_pictures(RenderJob &job, const RenderRun &run, std::FILE *err, std::string &error);
+bool render_pictures(RenderJob &job, const RenderRun &run, std::FILE *err, std::string &error,
+                     SafeFile *companion = nullptr);

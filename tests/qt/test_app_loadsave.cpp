@@ -89,6 +89,7 @@ class LoadSave : public ScratchDir {
   protected:
     void TearDown() override {
         test_fail_writes_after(-1);
+        test_fail_rename_after(-1);
         fail_allocations_from(0);
         reset_system_facts();
         std::setlocale(LC_ALL, "C");
@@ -216,6 +217,89 @@ TEST_F(LoadSave, AFailedWriteKeepsTheOldPair) {
     }
 }
 
+// A step of putting the pair in place that fails, the first (the BMP) or the second (the
+// parameter file): the old pair stays whole, and so does its absence, with nothing left over.
+TEST_F(LoadSave, AFailedStepOfThePairKeepsTheOldPair) {
+    const Bytes old_zq = zq_bytes(drawing_of_size(8, 8)), old_bmp = make_bmp(8, 8, 8);
+    const struct {
+        int renames_first; // renames that succeed before one fails
+        bool old_pair;
+        const char *message;
+    } cases[] = {
+        {0, true, "Cannot create file P.bmp"},
+        {1, true, "Cannot create file P.zq"},
+        {0, false, "Cannot create file P.bmp"},
+        {1, false, "Cannot create file P.zq"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.renames_first) + (c.old_pair ? ", old pair" : ", new"));
+        for (const char *f : {"P.zq", "P.bmp"})
+            fs::remove(f);
+        if (c.old_pair) {
+            write_bytes("P.zq", old_zq);
+            write_bytes("P.bmp", old_bmp);
+        }
+        std::vector<Box> seen;
+        run_program({{drawing_done, [&] {
+                          take_boxes();
+                          if (c.old_pair) queue_box_answer(IDYES); // overwrite
+                          queue_box_answer(IDOK);
+                          test_fail_rename_after(c.renames_first);
+                          save_via_dialog("P.zq");
+                          test_fail_rename_after(-1);
+                          seen = boxes();
+                      }}});
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back(), (Box{c.message, "Quazel (Save)", error_style}));
+        if (c.old_pair) {
+            EXPECT_EQ(read_bytes("P.zq"), old_zq);
+            EXPECT_EQ(read_bytes("P.bmp"), old_bmp);
+            EXPECT_EQ(entries(), (std::vector<std::string>{"P.bmp", "P.zq"}));
+        } else {
+            EXPECT_TRUE(entries().empty());
+        }
+    }
+}
+
+// A name that differs from its companion's only in letter case is the companion, as the file
+// layer resolves names: the Save dialog beeps and stays, and no picture is replaced.
+TEST_F(LoadSave, ANameThatIsItsOwnCompanionInOtherLettersIsRefused) {
+    const struct {
+        const char *existing; // a picture already there
+        const char *typed;
+    } cases[] = {{"PIC.bmp", "PIC.BMP"}, {"Photo.bmp", "photo.BMP"}, {nullptr, "new.BMP"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const Bytes old_bmp = make_bmp(8, 8, 8);
+        if (c.existing) write_bytes(c.existing, old_bmp);
+        const std::vector<std::string> before = entries();
+        int beeps = -1;
+        bool stayed = false;
+        run_program({{drawing_done, [&] {
+                          take_boxes();
+                          queue_box_answer(IDNO); // should the dialog end after all
+                          on_dialog("ZQSAVE", [&](HWND d) {
+                              reset_beeps();
+                              type_text(d, 301, c.typed);
+                              click(d, IDOK);
+                              beeps = beep_count();
+                              when_still_open(d, [&](HWND dlg) {
+                                  stayed = true;
+                                  click(dlg, IDCANCEL);
+                              });
+                          });
+                          SendMessage(hwnd, WM_COMMAND, 104, 0);
+                          clear_box_answers();
+                      }}});
+        EXPECT_EQ(beeps, 1);
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(entries(), before);
+        if (c.existing) {
+            EXPECT_EQ(read_bytes(c.existing), old_bmp);
+        }
+    }
+}
+
 // A real full disk: a small tmpfs, where this process may mount one.
 TEST_F(LoadSave, AFullDiskKeepsTheOldPair) {
     fs::create_directory("small");
@@ -323,19 +407,31 @@ TEST_F(LoadSave, ABadOrMissingBmpRestartsTheDrawingFromTheParameters) {
     }
 }
 
+// Values out of bounds, and files that are no parameter file at all: no record readable
+// (720 random bytes), or shorter than one record. Each beside a BMP of the current drawing's
+// size, which must not be shown with the old drawing's parameters.
 TEST_F(LoadSave, InvalidParametersChangeNothing) {
     ZqParams zero = drawing_of_size(0, 40), big = drawing_of_size(9000, 40);
     Bytes infinite = zq_bytes(drawing_of_size(50, 40));
     std::memcpy(infinite.data() + 320, "w  = 1e999\n", 12); // overflows to an infinity
+    Bytes noise(ZQ_FILE_SIZE);
+    std::uint32_t seed = 12345;
+    for (std::uint8_t &b : noise)
+        b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    Bytes short_file(ZQ_RECORD - 1, 0);
+    std::memcpy(short_file.data(), "ca = +1.000000000000000e+00\n", 28);
     write_bytes("Z.zq", zq_bytes(zero));
     write_bytes("B.zq", zq_bytes(big));
     write_bytes("I.zq", infinite);
-    for (const char *bmp : {"Z.bmp", "B.bmp", "I.bmp"})
-        write_bytes(bmp, make_bmp(50, 40, 8));
-    for (const char *name : {"Z.zq", "B.zq", "I.zq"}) {
+    write_bytes("R.zq", noise);
+    write_bytes("S.zq", short_file);
+    for (const char *name : {"Z.zq", "B.zq", "I.zq", "R.zq", "S.zq"}) {
         SCOPED_TRACE(name);
         std::vector<Box> seen;
         run_program({{drawing_done, [&] {
+                          std::string bmp = name;
+                          bmp.replace(bmp.size() - 2, 2, "bmp");
+                          write_bytes(bmp, make_bmp(comp_x, comp_y, 8));
                           const Bytes before = picture_bytes();
                           const short x = comp_x;
                           take_boxes();
@@ -345,6 +441,7 @@ TEST_F(LoadSave, InvalidParametersChangeNothing) {
                           EXPECT_EQ(picture_bytes(), before);
                           EXPECT_EQ(comp_x, x);
                           EXPECT_EQ(w, 4.0);
+                          EXPECT_EQ(ca, 0.0);
                           EXPECT_EQ(complete, 1);
                           EXPECT_STREQ(szName, "noname*.zq");
                       }}});

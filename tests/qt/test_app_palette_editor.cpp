@@ -615,14 +615,18 @@ TEST_F(Editor, AFailedPaletteObjectKeepsTheOldPaletteInForce) {
         short mode = 0, complete_after = -1;
         WORD bits = 0;
         BYTE red = 0;
+        bool kept256 = false, kept16 = false;
         run_program({
             {drawing_done,
              [&] {
                  take_boxes();
                  before = hpalette;
+                 const std::vector<PALETTEENTRY> old256 = entries(Palette256, 256),
+                                                 old16 = entries(Palette16, 16);
                  with_editor([&](HWND dlg) {
                      if (switch_mode) click(dlg, 764);
-                     scroll(dlg, 767, ScrollAction::Top);
+                     // Entry 0's red to 255, which is neither mode's default.
+                     scroll(dlg, 767, ScrollAction::Bottom);
                      // A record the palette object cannot be made from.
                      (switch_mode ? Palette16 : Palette256)->palVersion = 0;
                      queue_box_answer(IDOK);
@@ -635,6 +639,8 @@ TEST_F(Editor, AFailedPaletteObjectKeepsTheOldPaletteInForce) {
                  complete_after = complete;
                  bits = LPbmi->bmiHeader.biBitCount;
                  red = Palette256->palPalEntry[0].peRed;
+                 kept256 = same(entries(Palette256, 256), old256);
+                 kept16 = same(entries(Palette16, 16), old16);
              }},
         });
         ASSERT_EQ(boxes.size(), 1u);
@@ -645,6 +651,8 @@ TEST_F(Editor, AFailedPaletteObjectKeepsTheOldPaletteInForce) {
         EXPECT_EQ(complete_after, 1);
         EXPECT_EQ(bits, 8);
         EXPECT_EQ(red, 39);
+        EXPECT_TRUE(kept256) << "the committed 256-colour palette keeps no edit";
+        EXPECT_TRUE(kept16) << "the committed 16-colour palette keeps no edit";
     }
 }
 

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -77,6 +78,9 @@ class OpenFileTest : public testing::Test {
     }
     void TearDown() override {
         test_fail_writes_after(-1);
+        test_fail_rename_after(-1);
+        test_pause_between_pair_renames(0);
+        test_use_named_temporaries(false);
         fs::current_path(saved_cwd_);
         fs::remove_all(dir_);
     }
@@ -338,29 +342,37 @@ TEST_F(OpenFileTest, NeitherAFifoNorADeviceIsEverOpened) {
 }
 
 // A process that is saving when the signal comes: the temporary file must not outlive it,
-// and the process must end by the signal as it would without the file layer.
+// and the process must end by the signal as it would without the file layer. Unnamed
+// temporaries survive not even SIGKILL; named ones (the fallback) every catchable signal.
 TEST_F(OpenFileTest, ASignalThatEndsTheProcessRemovesTheTemporaryFiles) {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(strsignal(sig));
-        write_all("pic.zq", "old");
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            OFSTRUCT of1{}, of2{};
-            const HFILE a = OpenFile("pic.zq", &of1, create);
-            const HFILE b = OpenFile("new.bmp", &of2, create);
-            if (a == HFILE_ERROR || b == HFILE_ERROR) _exit(3);
-            _lwrite(a, "half", 4);
-            if (names_in(".").size() != 3) _exit(4); // pic.zq and two temporaries
-            raise(sig);
-            _exit(5);
+    for (bool named : {false, true}) {
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGKILL}) {
+            if (named && sig == SIGKILL) continue;
+            SCOPED_TRACE(std::string(named ? "named, " : "unnamed, ") + strsignal(sig));
+            write_all("pic.zq", "old");
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                const struct rlimit no_core {};
+                setrlimit(RLIMIT_CORE, &no_core); // SIGQUIT would leave a core file here
+                test_use_named_temporaries(named);
+                OFSTRUCT of1{}, of2{};
+                const HFILE a = OpenFile("pic.zq", &of1, create);
+                const HFILE b = OpenFile("new.bmp", &of2, create);
+                if (a == HFILE_ERROR || b == HFILE_ERROR) _exit(3);
+                _lwrite(a, "half", 4);
+                // pic.zq, and the two temporaries when they have names.
+                if (names_in(".").size() != (named ? 3u : 1u)) _exit(4);
+                raise(sig);
+                _exit(5);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+            EXPECT_EQ(WTERMSIG(status), sig);
+            EXPECT_EQ(names_in(dir_), std::set<std::string>{"pic.zq"});
+            EXPECT_EQ(read_all("pic.zq"), "old");
         }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-        EXPECT_EQ(WTERMSIG(status), sig);
-        EXPECT_EQ(names_in(dir_), std::set<std::string>{"pic.zq"});
-        EXPECT_EQ(read_all("pic.zq"), "old");
     }
 }
 
@@ -598,6 +610,188 @@ TEST_F(OpenFileTest, ReadsAndWritesWithoutABufferFailUnlessTheCountIsZero) {
     EXPECT_EQ(_lread(h, nullptr, 0), 0u);
     EXPECT_EQ(_lclose(h), 0);
     EXPECT_EQ(read_all("pic.zq"), "old");
+}
+
+} // namespace
+
+namespace {
+
+// --- pairs ------------------------------------------------------------------------------
+
+// Opens pic.bmp and pic.zq for creating, writes tag into both and puts them in as a pair.
+HFILE save_pair(const std::string &tag) {
+    OFSTRUCT of1{}, of2{};
+    const HFILE bmp = OpenFile("pic.bmp", &of1, create);
+    const HFILE zq = OpenFile("pic.zq", &of2, create);
+    if (bmp == HFILE_ERROR || zq == HFILE_ERROR) return HFILE_ERROR;
+    _lwrite(bmp, tag.data(), static_cast<UINT>(tag.size()));
+    _lwrite(zq, tag.data(), static_cast<UINT>(tag.size()));
+    const HFILE failed = _lclosepair(bmp, zq);
+    return failed == 0 ? 0 : failed == bmp ? 1 : 2;
+}
+
+struct PairCase {
+    bool named;        // temporaries named from the start
+    bool old_pair;     // an old pair is there
+    int renames_first; // renames that succeed before one fails; -1: none fails
+};
+
+class Pairs : public OpenFileTest, public testing::WithParamInterface<PairCase> {};
+
+// All or nothing: the failure of either step leaves the old pair (or its absence) whole, with
+// no temporary and no kept copy of the old picture behind.
+TEST_P(Pairs, APairGoesInWholeOrNotAtAll) {
+    const PairCase c = GetParam();
+    test_use_named_temporaries(c.named);
+    if (c.old_pair) {
+        write_all("pic.bmp", "old picture");
+        write_all("pic.zq", "old parameters");
+    }
+    test_fail_rename_after(c.renames_first);
+    const HFILE result = save_pair("new");
+    test_fail_rename_after(-1);
+    EXPECT_EQ(result, c.renames_first < 0 ? 0 : c.renames_first + 1);
+    if (c.renames_first < 0) {
+        EXPECT_EQ(read_all("pic.bmp"), "new");
+        EXPECT_EQ(read_all("pic.zq"), "new");
+    } else if (c.old_pair) {
+        EXPECT_EQ(read_all("pic.bmp"), "old picture");
+        EXPECT_EQ(read_all("pic.zq"), "old parameters");
+    }
+    const std::set<std::string> pair{"pic.bmp", "pic.zq"}, none;
+    EXPECT_EQ(names_in(dir_), c.old_pair || c.renames_first < 0 ? pair : none);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, Pairs,
+                         testing::Values(PairCase{false, true, -1}, PairCase{false, true, 0},
+                                         PairCase{false, true, 1}, PairCase{false, false, 1},
+                                         PairCase{true, true, -1}, PairCase{true, true, 1},
+                                         PairCase{true, false, 0}, PairCase{true, false, 1}));
+
+TEST_F(OpenFileTest, APairWhoseWriteFailedChangesNeitherFile) {
+    write_all("pic.bmp", "old picture");
+    write_all("pic.zq", "old parameters");
+    test_fail_writes_after(5); // the parameter file's write comes up short
+    EXPECT_EQ(save_pair("new!"), 2);
+    test_fail_writes_after(-1);
+    EXPECT_EQ(read_all("pic.bmp"), "old picture");
+    EXPECT_EQ(read_all("pic.zq"), "old parameters");
+    EXPECT_EQ(names_in(dir_), (std::set<std::string>{"pic.bmp", "pic.zq"}));
+}
+
+// Two processes saving the same pair at once: the one that starts first is slow between its
+// two renames, the other comes in meanwhile. It must wait, so the pair that stands is the
+// second writer's whole, never its picture beside the first one's parameters.
+TEST_F(OpenFileTest, TwoWritersOfOnePairTakeTurns) {
+    for (bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named" : "unnamed");
+        int start[2];
+        ASSERT_EQ(pipe(start), 0);
+        pid_t children[2];
+        for (int k = 0; k < 2; ++k) {
+            children[k] = fork();
+            ASSERT_GE(children[k], 0);
+            if (children[k] == 0) {
+                close(start[1]);
+                char go;
+                if (read(start[0], &go, 1) != 0) _exit(3); // both start at the close
+                test_use_named_temporaries(named);
+                if (k == 0)
+                    test_pause_between_pair_renames(300);
+                else
+                    usleep(100000);
+                _exit(save_pair(k ? "second" : "first") == 0 ? 0 : 4);
+            }
+        }
+        close(start[0]);
+        close(start[1]);
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        EXPECT_EQ(read_all("pic.bmp"), "second");
+        EXPECT_EQ(read_all("pic.zq"), "second");
+        EXPECT_EQ(names_in(dir_), (std::set<std::string>{"pic.bmp", "pic.zq"}));
+    }
+}
+
+// A signal that arrives between the two renames waits until the pair is in, then ends the
+// process as it would have.
+TEST_F(OpenFileTest, ASignalBetweenThePairsRenamesWaitsForTheSecond) {
+    write_all("pic.bmp", "old");
+    write_all("pic.zq", "old");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        test_pause_between_pair_renames(300);
+        save_pair("new");
+        _exit(0);
+    }
+    for (int tries = 0; read_all("pic.bmp") != "new" && tries < 2000; ++tries)
+        usleep(1000);
+    ASSERT_EQ(read_all("pic.bmp"), "new") << "the first rename never came";
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(read_all("pic.zq"), "new");
+    EXPECT_EQ(names_in(dir_), (std::set<std::string>{"pic.bmp", "pic.zq"}));
+}
+
+// In a sticky directory only a file's owner (or the directory's) may rename over it, so
+// another user's parameter file that anyone may write is still refused before any write.
+TEST_F(OpenFileTest, AnotherUsersFileInAStickyDirectoryIsRefusedBeforeWriting) {
+    if (geteuid() != 0) GTEST_SKIP() << "files of other users need the superuser";
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    fs::create_directory("shared");
+    ASSERT_EQ(chmod("shared", 01777), 0);
+    for (const auto &[name, owner] :
+         {std::pair{"shared/theirs.zq", 4242}, {"shared/mine.zq", 5353}}) {
+        write_all(name, "old");
+        ASSERT_EQ(chmod(name, 0666), 0);
+        ASSERT_EQ(chown(name, owner, owner), 0);
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(5353) != 0 || setuid(5353) != 0) _exit(2);
+        OFSTRUCT of1{};
+        if (OpenFile("shared/theirs.zq", &of1, create) != HFILE_ERROR) _exit(3);
+        if (of1.nErrCode != EPERM) _exit(4);
+        _exit(save("shared/mine.zq", &of1, create, "new") == 0 ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_all("shared/theirs.zq"), "old");
+    EXPECT_EQ(read_all("shared/mine.zq"), "new");
+}
+
+// --- one file under two names -----------------------------------------------------------
+
+TEST_F(OpenFileTest, NamesOfOneFileAreTheSameFileWhateverTheirLetterCase) {
+    write_all("PIC.bmp", "x");
+    write_all("Photo.bmp", "x");
+    write_all("other.zq", "x");
+    fs::create_directory("sub");
+    write_all("sub/PIC.bmp", "x");
+    fs::create_symlink("other.zq", "link.bmp");
+    fs::create_hard_link("other.zq", "hard.bmp");
+    const struct {
+        const char *a, *b;
+        bool same;
+    } cases[] = {
+        {"PIC.BMP", "PIC.bmp", true},     {"photo.BMP", "photo.bmp", true},
+        {"new.BMP", "new.bmp", true},     {"./PIC.bmp", "PIC.bmp", true},
+        {"link.bmp", "other.zq", true},   {"hard.bmp", "other.zq", true},
+        {"PIC.zq", "PIC.bmp", false},     {"sub/PIC.bmp", "PIC.bmp", false},
+        {"other.zq", "Photo.bmp", false}, {"new.zq", "new.bmp", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsSameFile(c.a, c.b), c.same ? TRUE : FALSE) << c.a << " " << c.b;
 }
 
 } // namespace

@@ -14,7 +14,10 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <linux/magic.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -28,6 +31,7 @@
 #include "render/render_cli.h"
 #include "unit/render_run.h"
 #include "render/render_file.h"
+#include "platform/file/file_test_hooks.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
@@ -671,6 +675,32 @@ TEST_F(RenderCli, AnOutputThatIsAnInputOrTheOtherOutputIsRefused) {
         << err_;
 }
 
+// The picture and the parameter file of --write-zq go in as one pair: a failure of either
+// step leaves the old pair whole and names the file that failed.
+TEST_F(RenderCli, APairWhoseStepFailsKeepsTheOldPair) {
+    const Bytes old_zq(ZQ_FILE_SIZE, 'z'), old_bmp{'o', 'l', 'd'};
+    for (const auto &[renames_first, named] : {std::pair{0, "o.bmp"}, {1, "o.zq"}}) {
+        SCOPED_TRACE(named);
+        write(path("o.zq"), old_zq);
+        write(path("o.bmp"), old_bmp);
+        test_fail_rename_after(renames_first);
+        EXPECT_EQ(run({"--size", "8x8", path("o.bmp"), "--write-zq", path("o.zq")}),
+                  RENDER_FILE_ERROR);
+        test_fail_rename_after(-1);
+        EXPECT_NE(err_.find(path(named)), std::string::npos) << err_;
+        EXPECT_EQ(read(path("o.zq")), old_zq);
+        EXPECT_EQ(read(path("o.bmp")), old_bmp);
+        EXPECT_EQ(listing(), (std::set<std::string>{"o.bmp", "o.zq"}));
+    }
+    // A movie's frames are no pair: its parameter file follows them.
+    ASSERT_EQ(run({"--size", "8x8", "--frames", "2", "--zoom", "0.5", path("m.bmp"), "--write-zq",
+                   path("m.zq")}),
+              RENDER_OK)
+        << err_;
+    EXPECT_EQ(read(path("m.zq")).size(), ZQ_FILE_SIZE);
+    EXPECT_TRUE(fs::exists(path("m-0002.bmp")));
+}
+
 TEST_F(RenderCli, BlanksAroundAValueCountTheSameOnBothSides) {
     ASSERT_EQ(run({"--size", "12x9", "--center", "-0.5,0.25", "--width", "2", "--limit", "30",
                    "--julia", "0.3,-0.1", "--threads", "2", path("plain.bmp")}),
@@ -1009,16 +1039,52 @@ TEST_F(RenderCli, BinaryClosedPipeIsAFailedWriteNotASilentDeath) {
     EXPECT_NE(err.find("pipe was closed"), std::string::npos) << err;
 }
 
-// An interrupted render of a big picture leaves no hidden temporary file, and ends by the
-// signal as the shell expects.
-TEST_F(RenderCli, BinaryInterruptedRenderRemovesItsTemporaryFile) {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+// The same in a directory on tmpfs, where what the files hold is memory.
+class RenderCliOnTmpfs : public RenderCli {
+  protected:
+    void SetUp() override {
+        RenderCli::SetUp();
+        struct statfs fs_info;
+        if (statfs("/dev/shm", &fs_info) != 0 || fs_info.f_type != TMPFS_MAGIC)
+            GTEST_SKIP() << "no tmpfs at /dev/shm";
+        fs::remove_all(dir_);
+        std::string tmpl = "/dev/shm/quazel-render-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+    }
+
+    // How many files the process pid holds open in the test's directory, and how many bytes
+    // they hold.
+    std::pair<int, long> open_here(pid_t pid) const {
+        int n = 0;
+        long bytes = 0;
+        std::error_code ec;
+        for (const auto &e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+            std::error_code link_ec;
+            const fs::path to = fs::read_symlink(e.path(), link_ec);
+            struct stat st;
+            if (link_ec || to.native().rfind(dir_.native() + "/", 0) != 0 ||
+                stat(e.path().c_str(), &st) != 0)
+                continue;
+            ++n;
+            bytes += st.st_size;
+        }
+        return {n, bytes};
+    }
+};
+
+// A render of a big picture interrupted while it writes the pair leaves no temporary file,
+// not even after SIGKILL, and ends by the signal as the shell expects.
+TEST_F(RenderCliOnTmpfs, BinaryInterruptedRenderLeavesNoTemporaryFile) {
+    for (int sig : {SIGKILL, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM}) {
         SCOPED_TRACE(strsignal(sig));
         write(path("big.bmp"), {'o', 'l', 'd'});
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             if (chdir(dir_.c_str()) != 0) _exit(99);
+            const struct rlimit no_core {};
+            setrlimit(RLIMIT_CORE, &no_core);
             // A default action for the signal, whatever the test runner had.
             signal(sig, SIG_DFL);
             execl(QUAZEL_RENDER_EXE, QUAZEL_RENDER_EXE, "--quiet", "--threads", "2", "--limit",
@@ -1026,10 +1092,14 @@ TEST_F(RenderCli, BinaryInterruptedRenderRemovesItsTemporaryFile) {
                   static_cast<char *>(nullptr));
             _exit(98);
         }
-        // Wait until both temporary files are there, then interrupt.
-        for (int tries = 0; listing().size() < 3 && tries < 2000; ++tries)
+        // Wait until both files are open and rows have reached the picture, then interrupt.
+        const auto writing = [&] {
+            const auto [files, bytes] = open_here(child);
+            return files == 2 && bytes > 0;
+        };
+        for (int tries = 0; !writing() && tries < 5000; ++tries)
             usleep(1000);
-        EXPECT_EQ(listing().size(), 3u);
+        EXPECT_TRUE(writing());
         kill(child, sig);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -1046,12 +1116,13 @@ TEST_F(RenderCli, BinaryUsageError) {
     EXPECT_FALSE(fs::exists(path("out.bmp")));
 }
 
+// A file-size limit is an ordinary failed write, with its message and status 1, not death by
+// SIGXFSZ (status 153 from the shell).
 TEST_F(RenderCli, BinaryFailedWriteLeavesOldFile) {
     write(path("out.bmp"), {'o', 'l', 'd'});
     // A file size limit of 8 blocks makes the 121078-byte picture fail part-way through.
-    EXPECT_EQ(run_exe("--quiet --size 400x300 out.bmp", "trap '' XFSZ; ulimit -f 8; "),
-              RENDER_FILE_ERROR);
-    EXPECT_NE(err_.find("out.bmp"), std::string::npos) << err_;
+    EXPECT_EQ(run_exe("--quiet --size 400x300 out.bmp", "ulimit -f 8; "), RENDER_FILE_ERROR);
+    EXPECT_NE(err_.find("cannot write file out.bmp: File too large"), std::string::npos) << err_;
     EXPECT_EQ(read(path("out.bmp")), (Bytes{'o', 'l', 'd'}));
     EXPECT_EQ(listing(), std::set<std::string>{"out.bmp"});
 }

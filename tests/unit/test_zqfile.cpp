@@ -301,6 +301,34 @@ TEST(ZqRead, TruncatedRecordIsScannedOverTheBytesPresent) {
     expect_same(p, expected);
 }
 
+// How many records took is what tells a parameter file from other bytes: none at all, and
+// the caller refuses the file.
+TEST(ZqRead, CountsTheRecordsThatTook) {
+    const Bytes full = written(default_drawing());
+    Bytes noise(ZQ_FILE_SIZE);
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<std::uint8_t>(i * 151 + 7);
+    Bytes one_bad = full;
+    one_bad[ZQ_RECORD * 6] = 'Z'; // zq_flag's key
+    const struct {
+        const char *what;
+        Bytes data;
+        int taken;
+    } cases[] = {
+        {"whole file", full, 9},
+        {"five records", Bytes(full.begin(), full.begin() + 5 * ZQ_RECORD), 5},
+        {"one key spoilt", one_bad, 8},
+        {"unpadded text lines", bytes_of("ca = 0.5\ncb = 0.25\ncx = 3\n"), 1},
+        {"random bytes", noise, 0},
+        {"zeros", Bytes(ZQ_FILE_SIZE, 0), 0},
+        {"empty", Bytes{}, 0},
+    };
+    for (const auto &c : cases) {
+        ZqParams p = sentinel;
+        EXPECT_EQ(zq_read_records(c.data.data(), c.data.size(), p), c.taken) << c.what;
+    }
+}
+
 TEST(ZqRead, LongerFileIgnoresBytesBeyondTheNineRecords) {
     Bytes data = written(default_drawing());
     const std::string extra = "ca = 9\n";

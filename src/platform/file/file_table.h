@@ -11,9 +11,10 @@
 
 struct OpenFileEntry {
     int fd = -1;
-    // For a file being created: the temporary file written, and the file it replaces on close.
-    std::string temp_path;
+    // For a file being created: the file it replaces on close (empty for a file opened in
+    // place), and the name of the temporary file written, empty while that has none.
     std::string target_path;
+    std::string temp_path;
     int temp_slot = -1; // where the signal handlers find temp_path (temp_files.h)
     // A write was refused or short: the replacement must not happen.
     bool write_failed = false;

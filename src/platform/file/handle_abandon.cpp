@@ -8,7 +8,7 @@
 HFILE _labandon(HFILE file) {
     std::optional<OpenFileEntry> entry = file_table_take(file);
     if (!entry) return HFILE_ERROR;
-    if (!entry->temp_path.empty()) {
+    if (!entry->target_path.empty()) {
         abandon_replace(*entry);
         return 0;
     }

@@ -2,18 +2,15 @@
 
 #include "platform/file/file_replace.h"
 #include "platform/file/file_table.h"
-#include "platform/file/file_test_hooks.h"
+#include "platform/file/file_faults.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <unistd.h>
 
 namespace {
 
 constexpr UINT count_error = static_cast<UINT>(HFILE_ERROR);
-
-std::atomic<long> write_budget{-1};
 
 // How many of count bytes the failure hook lets through.
 UINT allowed_by_hook(UINT count) {
@@ -25,10 +22,6 @@ UINT allowed_by_hook(UINT count) {
 }
 
 } // namespace
-
-void test_fail_writes_after(long bytes) {
-    write_budget.store(bytes);
-}
 
 UINT _lread(HFILE file, void *buffer, UINT count) {
     if (!buffer && count) return count_error;
@@ -74,6 +67,24 @@ UINT _lwrite(HFILE file, const void *buffer, UINT count) {
 HFILE _lclose(HFILE file) {
     std::optional<OpenFileEntry> entry = file_table_take(file);
     if (!entry) return HFILE_ERROR;
-    if (!entry->temp_path.empty()) return commit_replace(*entry) ? 0 : HFILE_ERROR;
+    int error = 0;
+    if (!entry->target_path.empty()) return commit_replace(*entry, &error) ? 0 : HFILE_ERROR;
     return close(entry->fd) == 0 ? 0 : HFILE_ERROR;
+}
+
+HFILE _lclosepair(HFILE first, HFILE second) {
+    std::optional<OpenFileEntry> a = file_table_take(first), b = file_table_take(second);
+    if (!a || !b || a->target_path.empty() || b->target_path.empty()) {
+        for (std::optional<OpenFileEntry> *e : {&a, &b}) {
+            if (!*e) continue;
+            if ((*e)->target_path.empty())
+                close((*e)->fd);
+            else
+                abandon_replace(**e);
+        }
+        return HFILE_ERROR;
+    }
+    int error = 0;
+    const int failed = commit_replace_pair(*a, *b, &error);
+    return failed == 0 ? 0 : failed == 1 ? first : second;
 }

@@ -190,3 +190,15 @@ HFILE OpenFile(LPCSTR name, OFSTRUCT *of, UINT mode) {
     if (h == HFILE_ERROR) of->nErrCode = static_cast<WORD>(error);
     return h;
 }
+
+BOOL IsSameFile(LPCSTR a, LPCSTR b) {
+    int error = 0;
+    const std::optional<Location> x = locate(a ? a : "", &error), y = locate(b ? b : "", &error);
+    if (!x || !y) return FALSE;
+    if (x->path.parent_path() == y->path.parent_path() &&
+        names_equal_folded(x->path.filename().native(), y->path.filename().native()))
+        return TRUE;
+    struct stat sx, sy;
+    return stat(x->path.c_str(), &sx) == 0 && stat(y->path.c_str(), &sy) == 0 &&
+           sx.st_dev == sy.st_dev && sx.st_ino == sy.st_ino;
+}

@@ -10,7 +10,14 @@
 namespace {
 
 constexpr int slot_count = 16;
-constexpr int fatal_signals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int fatal_signals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
+                                 SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
+
+// What a handler may do: end the process at once, or, while a pair is being put in place,
+// leave the signal for temp_files_release.
+enum Phase { RUNNING, HOLDING, ENDING };
+std::atomic<int> phase{RUNNING};
+std::atomic<int> held_signal{0};
 
 // A handler may run on any thread while another fills or empties a slot, so it reads a
 // slot's name only between two equal even sequence numbers (a sequence lock). The names
@@ -39,10 +46,11 @@ void remove_remembered_files() {
     }
 }
 
-extern "C" void on_fatal_signal(int sig) {
+// Inside a handler the signal stays blocked until the handler returns; then its default
+// action ends the process, which so reports the signal to its parent. Outside one it ends
+// the process at once.
+void end_by(int sig) {
     remove_remembered_files();
-    // The signal stays blocked until the handler returns; then its default action ends
-    // the process, which so reports the signal to its parent.
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
@@ -50,7 +58,24 @@ extern "C" void on_fatal_signal(int sig) {
     raise(sig);
 }
 
+// Takes the process from RUNNING to ENDING; false when something else holds it.
+bool start_ending() {
+    int expected = RUNNING;
+    return phase.compare_exchange_strong(expected, ENDING);
+}
+
+extern "C" void on_fatal_signal(int sig) {
+    if (!start_ending() && phase.load() == HOLDING) {
+        held_signal.store(sig);
+        // The hold may have ended between the test and the store.
+        if (!start_ending()) return;
+    }
+    end_by(sig);
+}
+
 void install_handlers() {
+    // Handlers that may run while the pair's thread is held rely on these being lock-free.
+    static_assert(std::atomic<int>::is_always_lock_free);
     for (int sig : fatal_signals) {
         struct sigaction old {};
         if (sigaction(sig, nullptr, &old) != 0) continue;
@@ -65,11 +90,15 @@ void install_handlers() {
     }
 }
 
+void install_handlers_once() {
+    static std::once_flag installed;
+    std::call_once(installed, install_handlers);
+}
+
 } // namespace
 
 int temp_file_remember(const char *path) {
-    static std::once_flag installed;
-    std::call_once(installed, install_handlers);
+    install_handlers_once();
     const std::size_t n = std::strlen(path);
     if (n >= PATH_MAX) return -1;
     std::lock_guard lock(claim_mutex);
@@ -89,4 +118,22 @@ void temp_file_forget(int slot) {
     if (slot < 0 || slot >= slot_count) return;
     std::lock_guard lock(claim_mutex);
     slots[slot].live.store(false, std::memory_order_release);
+}
+
+void temp_files_hold() {
+    install_handlers_once();
+    int expected = RUNNING;
+    while (!phase.compare_exchange_weak(expected, HOLDING)) {
+        // A signal is ending the process on another thread: nothing more may be started.
+        if (expected == ENDING)
+            for (;;)
+                pause();
+        expected = RUNNING;
+    }
+}
+
+void temp_files_release() {
+    phase.store(RUNNING);
+    const int sig = held_signal.exchange(0);
+    if (sig != 0 && start_ending()) end_by(sig);
 }

@@ -1,11 +1,14 @@
 // The process entry: the layer first, then the program's own entry routine, whose WM_QUIT
 // parameter becomes the exit status.
+#include <csignal>
 #include <string>
 
 #include "platform/qt/app.h"
 #include "platform/entry.h"
 
 int main(int argc, char **argv) {
+    // A file-size limit (ulimit -f) makes a save fail with its message, not end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (const int code = early_options(argc, argv); code >= 0) return code;
     plat::qt::start_layer(argc, argv);
     std::string command_line;
