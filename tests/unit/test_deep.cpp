@@ -58,9 +58,10 @@ std::uint32_t oracle_count(const DeepSpec &s, int i, int cj, long prec) {
     return 0;
 }
 
-// Counts top row first, as the file's rows run from cj = H down to 1.
-std::vector<std::uint32_t> oracle_picture(const DeepSpec &s) {
-    const long prec = deep_precision(s.width, s.comp_x) + 128;
+// Counts top row first, as the file's rows run from cj = H down to 1; at the deep path's
+// precision and 128 bits more unless said.
+std::vector<std::uint32_t> oracle_picture(const DeepSpec &s, long prec = 0) {
+    if (prec == 0) prec = deep_precision(s.width, s.comp_x) + 128;
     std::vector<std::uint32_t> counts(static_cast<std::size_t>(s.comp_x) * s.comp_y);
     std::vector<std::thread> threads;
     const int n = 4;
@@ -255,6 +256,182 @@ TEST(DeepMinibrot, TheReferenceItselfIsFoundCycling) {
         EXPECT_EQ(counts[0], 0u);
         EXPECT_EQ(counts[1], 0u);
         EXPECT_LT(stats.computed.load() + stats.skipped.load(), 2000u) << linear;
+    }
+}
+
+// The Julia set of c = i around sqrt(-i) = (1 - i)/sqrt 2, which the first step takes to 0:
+// centred w·(0.37 + 0.21i) off it, so that the orbits of the centre and of every pixel pass
+// 0 about a width away from it, and the pixels' orbits come far closer together than they
+// start before they spread again along the orbit of i.
+DeepSpec julia_i_near_zero(const char *width) {
+    DeepSpec s;
+    s.zq_flag = 1;
+    s.a = "0";
+    s.b = "1";
+    s.width = width;
+    s.max_count = 3000;
+    s.comp_x = 40;
+    s.comp_y = 30;
+    Mp r(BASE_PREC), i(BASE_PREC);
+    mpfr_sqrt_ui(r.get(), 2, MPFR_RNDN);
+    mpfr_ui_div(r.get(), 1, r.get(), MPFR_RNDN);
+    mpfr_neg(i.get(), r.get(), MPFR_RNDN);
+    place(s, r, i, 0.37, 0.21);
+    return s;
+}
+
+DeepSpec view(const char *re, const char *im, const char *width, std::uint16_t limit, int comp_x,
+              int comp_y) {
+    DeepSpec s;
+    s.re = re;
+    s.im = im;
+    s.width = width;
+    s.max_count = limit;
+    s.comp_x = comp_x;
+    s.comp_y = comp_y;
+    return s;
+}
+
+// Near c = i: nuclei of minibrots (whose orbits come back to 0 after each period), and the
+// tip of an antenna, both 1e-100 wide (see bench_deep.cpp). Nuclei as quazel-find-view gives
+// them with --whole: the minibrot of period 29 seen at 1e-20, of period 56 at 1e-40, of
+// period 159 at 1e-100 (with its spiral arms) and of period 1397 at 1e-100 (counts up to
+// 10000 and more).
+const char P29_RE[] = "3.9128033141778262257906476328104113112958405495477981989308505e-11";
+const char P29_IM[] = "1.0000000000130778978586660705068955240907779006824730726754673";
+const char P56_RE[] =
+    "3.78281960593478271805140008055504083099196230258063752188945936847046532811741278"
+    "1e-22";
+const char P56_IM[] =
+    "1.00000000000000000000393605763907567838393563302207617185748854850597460804676344"
+    "5";
+const char P159_RE[] =
+    "2.8072987021398155579675195700069105728445182456708082593253213658842012014829350"
+    "6e-53";
+const char P159_IM[] =
+    "1.0000000000000000000000000000000000000000000000000000093829315494624467697420481"
+    "4577323035416467796096782584004703963519996434828360841156118";
+const char P1397_RE[] =
+    "4.909422158919840871142816985362246675019839624809334544527399525795017586439811"
+    "905066455707374738451023591615718390559662817316692326510825112e-48";
+const char P1397_IM[] =
+    "9.999999999999999999999999999999999999999999999975502570491824427748644424837633"
+    "310229423057160574817634710237078541609622792045468933709982439e-1";
+const char TIP_RE[] =
+    "4.9094221589198408711428169853622466750198396248093437654175383379876268799547501"
+    "84930996394295393740864840334543691267812382223808574490562972e-48";
+const char TIP_IM[] =
+    "9.9999999999999999999999999999999999999999999999755025704918244277486444248376333"
+    "10229423057160574755711881466363955885881303189589758975493708e-1";
+
+// The Julia set of the constant c = the minibrot of period 1397's nucleus, around z = c,
+// where it looks like that minibrot's surroundings: counts in the thousands.
+DeepSpec julia_at_p1397(const char *width, int comp_x, int comp_y) {
+    DeepSpec s = view(P1397_RE, P1397_IM, width, 20000, comp_x, comp_y);
+    s.zq_flag = 1;
+    s.a = P1397_RE;
+    s.b = P1397_IM;
+    return s;
+}
+
+DeepSpec sized(DeepSpec s, int comp_x, int comp_y) {
+    s.comp_x = comp_x;
+    s.comp_y = comp_y;
+    return s;
+}
+
+// Views where a looser method shows, against direct iteration at twice the precision and more:
+// the orbits passing 0 (where the reference must hold what the pixels differ by after the
+// pass, far below their first spacing); long orbits at high limits near the boundary (where a
+// linear step a little too long shows); odd sizes (where the pixels' mapping has half a pixel
+// to get right).
+struct HardCase {
+    const char *name;
+    DeepSpec spec;
+    std::uint32_t top; // the view's highest count is above it
+};
+
+void PrintTo(const HardCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+std::vector<HardCase> hard_cases() {
+    return {
+        {"JuliaNearZero_1e20", julia_i_near_zero("1e-20"), 100},
+        {"JuliaNearZero_1e40", julia_i_near_zero("1e-40"), 200},
+        {"JuliaNearZero_1e100", julia_i_near_zero("1e-100"), 500},
+        {"MandelbrotNucleus_1e20", view(P29_RE, P29_IM, "1e-20", 3000, 32, 24), 1000},
+        {"MandelbrotNucleus_1e40", view(P56_RE, P56_IM, "1e-40", 3000, 32, 24), 1000},
+        {"MandelbrotNucleus_1e100", view(P159_RE, P159_IM, "1e-100", 20000, 32, 24), 500},
+        {"MandelbrotLong_1e100", view(P1397_RE, P1397_IM, "1e-100", 20000, 24, 18), 10000},
+        {"MandelbrotTip_1e100", view(TIP_RE, TIP_IM, "1e-100", 20000, 16, 12), 5000},
+        {"JuliaLong_1e100", julia_at_p1397("1e-100", 16, 12), 5000},
+        {"MandelbrotOdd_41x31", sized(mandelbrot_at("1e-60", 1500), 41, 31), 100},
+        {"JuliaOdd_33x25", sized(julia_at("1e-320", 1500), 33, 25), 200},
+    };
+}
+
+class DeepHard : public testing::TestWithParam<HardCase> {};
+
+TEST_P(DeepHard, CountsAgreeWithDirectIteration) {
+    const DeepSpec &s = GetParam().spec;
+    const std::vector<std::uint32_t> want =
+        oracle_picture(s, 2 * deep_precision(s.width, s.comp_x) + 128);
+    EXPECT_GE(distinct(want), 10u);
+    EXPECT_GT(*std::max_element(want.begin(), want.end()), GetParam().top);
+    EXPECT_EQ(disagreement(deep_picture(s), want), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, DeepHard, testing::ValuesIn(hard_cases()),
+                         [](const testing::TestParamInfo<HardCase> &i) { return i.param.name; });
+
+// Shifting the centre by whole pixels moves the reference and nothing else: the pixels' values
+// of c (or z_0) are the same, so must be their counts. This needs no oracle, so it takes
+// larger pictures. The views are well conditioned (moving every pixel by 1e-12 of the spacing
+// changes none of their direct counts, which no method with differences in doubles could
+// follow otherwise), plain and below 2^-500, where differences carry a scale.
+TEST(DeepShift, WholePixelsChangeNoCount) {
+    // The tip itself is no such pixel: its neighbourhood holds every count above its own.
+    DeepSpec tip = view(TIP_RE, TIP_IM, "1e-100", 20000, 64, 48);
+    Mp tr(BASE_PREC), ti(BASE_PREC);
+    deep_set_decimal(tr, TIP_RE);
+    deep_set_decimal(ti, TIP_IM);
+    place(tip, tr, ti, 0.37 / 64, 0.21 / 64);
+    const DeepSpec views[] = {
+        tip,
+        view(P1397_RE, P1397_IM, "1e-100", 20000, 64, 48),
+        sized(mandelbrot_at("1e-200", 3000), 64, 48),
+        julia_at_p1397("1e-100", 64, 48),
+        sized(julia_at("1e-200", 3000), 64, 48),
+        sized(julia_i_near_zero("1e-40"), 64, 48),
+    };
+    // in pixels: along a row, across rows, and the reference to the picture's corner
+    const int shifts[][2] = {{5, 0}, {0, -3}, {-32, 24}};
+    for (const DeepSpec &s : views) {
+        const std::vector<std::uint32_t> at = deep_picture(s);
+        Mp re(BASE_PREC), im(BASE_PREC);
+        deep_set_decimal(re, s.re);
+        deep_set_decimal(im, s.im);
+        for (const auto &[dx, dy] : shifts) {
+            DeepSpec moved = s;
+            place(moved, re, im, static_cast<double>(dx) / s.comp_x,
+                  static_cast<double>(dy) / s.comp_x);
+            const std::vector<std::uint32_t> got = deep_picture(moved);
+            // Row r from the top of the moved picture is row r - dy of the first.
+            std::size_t compared = 0, differ = 0;
+            for (int r = 0; r < s.comp_y; ++r)
+                for (int i = 0; i < s.comp_x; ++i) {
+                    const int r0 = r - dy, i0 = i + dx;
+                    if (r0 < 0 || r0 >= s.comp_y || i0 < 0 || i0 >= s.comp_x) continue;
+                    ++compared;
+                    differ += got[static_cast<std::size_t>(r) * s.comp_x + i] !=
+                              at[static_cast<std::size_t>(r0) * s.comp_x + i0];
+                }
+            EXPECT_GT(compared, at.size() / 5);
+            EXPECT_EQ(differ, 0u) << s.re << " by " << dx << "," << dy << " (" << s.zq_flag << ", "
+                                  << s.width << ")";
+        }
+        EXPECT_GE(distinct(at), 10u);
     }
 }
 
