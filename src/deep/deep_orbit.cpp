@@ -137,7 +137,9 @@ DeepOrbit orbit(const Mp &z0r, const Mp &z0i, const Mp &cr, const Mp &ci, long p
         if ((end || k % COMPARE_EVERY == 0) && k > agreed) {
             const double off = apart(lo.zr, lo.zi, hi.zr, hi.zi, diff) - spread.bound();
             if (off > 0) {
-                short_by = std::max(short_by, off);
+                // Pixels a spacing of 1 or more apart take single steps where they might part
+                // from it; for them an orbit may end there.
+                if (spread.at < 0) short_by = std::max(short_by, off);
                 o.n = agreed;
                 o.zr.resize(agreed + 1);
                 o.zi.resize(agreed + 1);
