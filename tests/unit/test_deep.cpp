@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../bench/deep_views.h"
 #include "deep/deep_decimal.h"
 #include "deep/deep_view.h"
 #include "engine/view.h"
@@ -213,16 +214,22 @@ INSTANTIATE_TEST_SUITE_P(Depths, DeepDepth,
                                          DepthCase{"Julia_1e320", true, "1e-320", 1500, true}),
                          [](const testing::TestParamInfo<DepthCase> &i) { return i.param.name; });
 
-// A minibrot of period 29 near c = i, its centre inside it.
-DeepSpec minibrot29(const char *width, std::uint16_t limit, int comp_x, int comp_y) {
+DeepSpec view(const char *re, const char *im, const char *width, std::uint16_t limit, int comp_x,
+              int comp_y) {
     DeepSpec s;
-    s.re = "3.912803314177826225790647632810411e-11";
-    s.im = "1.000000000013077897858666070506895524";
+    s.re = re;
+    s.im = im;
     s.width = width;
     s.max_count = limit;
     s.comp_x = comp_x;
     s.comp_y = comp_y;
     return s;
+}
+
+// A minibrot of period 29 near c = i, its centre inside it.
+DeepSpec minibrot29(const char *width, std::uint16_t limit, int comp_x, int comp_y) {
+    return view("3.912803314177826225790647632810411e-11", "1.000000000013077897858666070506895524",
+                width, limit, comp_x, comp_y);
 }
 
 // The minibrot seen whole: a quarter of the pixels never escape, the rest escape from a few
@@ -280,23 +287,10 @@ DeepSpec julia_i_near_zero(const char *width) {
     return s;
 }
 
-DeepSpec view(const char *re, const char *im, const char *width, std::uint16_t limit, int comp_x,
-              int comp_y) {
-    DeepSpec s;
-    s.re = re;
-    s.im = im;
-    s.width = width;
-    s.max_count = limit;
-    s.comp_x = comp_x;
-    s.comp_y = comp_y;
-    return s;
-}
-
-// Near c = i: nuclei of minibrots (whose orbits come back to 0 after each period), and the
-// tip of an antenna, both 1e-100 wide (see bench_deep.cpp). Nuclei as quazel-find-view gives
-// them with --whole: the minibrot of period 29 seen at 1e-20, of period 56 at 1e-40, of
-// period 159 at 1e-100 (with its spiral arms) and of period 1397 at 1e-100 (counts up to
-// 10000 and more).
+// Near c = i: nuclei of minibrots (whose orbits come back to 0 after each period) as
+// quazel-find-view gives them with --whole, of period 29 seen at 1e-20 and of period 56 at
+// 1e-40; and the benchmark's views at 1e-100, among them the nucleus of a minibrot of period
+// 159 (with its spiral arms) and of period 1397 (counts up to 10000 and more).
 const char P29_RE[] = "3.9128033141778262257906476328104113112958405495477981989308505e-11";
 const char P29_IM[] = "1.0000000000130778978586660705068955240907779006824730726754673";
 const char P56_RE[] =
@@ -305,32 +299,14 @@ const char P56_RE[] =
 const char P56_IM[] =
     "1.00000000000000000000393605763907567838393563302207617185748854850597460804676344"
     "5";
-const char P159_RE[] =
-    "2.8072987021398155579675195700069105728445182456708082593253213658842012014829350"
-    "6e-53";
-const char P159_IM[] =
-    "1.0000000000000000000000000000000000000000000000000000093829315494624467697420481"
-    "4577323035416467796096782584004703963519996434828360841156118";
-const char P1397_RE[] =
-    "4.909422158919840871142816985362246675019839624809334544527399525795017586439811"
-    "905066455707374738451023591615718390559662817316692326510825112e-48";
-const char P1397_IM[] =
-    "9.999999999999999999999999999999999999999999999975502570491824427748644424837633"
-    "310229423057160574817634710237078541609622792045468933709982439e-1";
-const char TIP_RE[] =
-    "4.9094221589198408711428169853622466750198396248093437654175383379876268799547501"
-    "84930996394295393740864840334543691267812382223808574490562972e-48";
-const char TIP_IM[] =
-    "9.9999999999999999999999999999999999999999999999755025704918244277486444248376333"
-    "10229423057160574755711881466363955885881303189589758975493708e-1";
-
 // The Julia set of the constant c = the minibrot of period 1397's nucleus, around z = c,
 // where it looks like that minibrot's surroundings: counts in the thousands.
 DeepSpec julia_at_p1397(const char *width, int comp_x, int comp_y) {
-    DeepSpec s = view(P1397_RE, P1397_IM, width, 20000, comp_x, comp_y);
+    DeepSpec s =
+        view(deep_views::MINIBROT_RE, deep_views::MINIBROT_IM, width, 20000, comp_x, comp_y);
     s.zq_flag = 1;
-    s.a = P1397_RE;
-    s.b = P1397_IM;
+    s.a = deep_views::MINIBROT_RE;
+    s.b = deep_views::MINIBROT_IM;
     return s;
 }
 
@@ -362,9 +338,12 @@ std::vector<HardCase> hard_cases() {
         {"JuliaNearZero_1e100", julia_i_near_zero("1e-100"), 500},
         {"MandelbrotNucleus_1e20", view(P29_RE, P29_IM, "1e-20", 3000, 32, 24), 1000},
         {"MandelbrotNucleus_1e40", view(P56_RE, P56_IM, "1e-40", 3000, 32, 24), 1000},
-        {"MandelbrotNucleus_1e100", view(P159_RE, P159_IM, "1e-100", 20000, 32, 24), 500},
-        {"MandelbrotLong_1e100", view(P1397_RE, P1397_IM, "1e-100", 20000, 24, 18), 10000},
-        {"MandelbrotTip_1e100", view(TIP_RE, TIP_IM, "1e-100", 20000, 16, 12), 5000},
+        {"MandelbrotNucleus_1e100",
+         view(deep_views::SPIRAL_RE, deep_views::SPIRAL_IM, "1e-100", 20000, 32, 24), 500},
+        {"MandelbrotLong_1e100",
+         view(deep_views::MINIBROT_RE, deep_views::MINIBROT_IM, "1e-100", 20000, 24, 18), 10000},
+        {"MandelbrotTip_1e100",
+         view(deep_views::TIP_RE, deep_views::TIP_IM, "1e-100", 20000, 16, 12), 5000},
         {"JuliaLong_1e100", julia_at_p1397("1e-100", 16, 12), 5000},
         {"MandelbrotOdd_41x31", sized(mandelbrot_at("1e-60", 1500), 41, 31), 100},
         {"JuliaOdd_33x25", sized(julia_at("1e-320", 1500), 33, 25), 200},
@@ -392,14 +371,14 @@ INSTANTIATE_TEST_SUITE_P(Views, DeepHard, testing::ValuesIn(hard_cases()),
 // follow otherwise), plain and below 2^-500, where differences carry a scale.
 TEST(DeepShift, WholePixelsChangeNoCount) {
     // The tip itself is no such pixel: its neighbourhood holds every count above its own.
-    DeepSpec tip = view(TIP_RE, TIP_IM, "1e-100", 20000, 64, 48);
+    DeepSpec tip = view(deep_views::TIP_RE, deep_views::TIP_IM, "1e-100", 20000, 64, 48);
     Mp tr(BASE_PREC), ti(BASE_PREC);
-    deep_set_decimal(tr, TIP_RE);
-    deep_set_decimal(ti, TIP_IM);
+    deep_set_decimal(tr, deep_views::TIP_RE);
+    deep_set_decimal(ti, deep_views::TIP_IM);
     place(tip, tr, ti, 0.37 / 64, 0.21 / 64);
     const DeepSpec views[] = {
         tip,
-        view(P1397_RE, P1397_IM, "1e-100", 20000, 64, 48),
+        view(deep_views::MINIBROT_RE, deep_views::MINIBROT_IM, "1e-100", 20000, 64, 48),
         sized(mandelbrot_at("1e-200", 3000), 64, 48),
         julia_at_p1397("1e-100", 64, 48),
         sized(julia_at("1e-200", 3000), 64, 48),
