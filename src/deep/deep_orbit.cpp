@@ -11,9 +11,10 @@ namespace {
 // deep_precision's bits above the pixel spacing's.
 constexpr long ABOVE_SPACING = 2 + 64;
 
-// The reference's rounding may shift an orbit by at most this much of the pixels' spacing at
-// that index: then the counts are those of the exact orbits (a rounding is a little push of
-// every pixel's orbit at once, and pushes pass on as the spacing does).
+// The reference's rounding may move the orbits by at most 2^-AGREE_BITS of the pixels'
+// spacing at an index: then the counts are those of the exact orbits (a rounding pushes every
+// pixel's orbit alike, and a push grows as the spacing does). The two orbits are compared
+// every COMPARE_EVERY indices.
 constexpr double AGREE_BITS = 48;
 constexpr unsigned COMPARE_EVERY = 16;
 
@@ -96,9 +97,10 @@ double apart(const Mp &ar, const Mp &ai, const Mp &br, const Mp &bi, Mp &t) {
     return most;
 }
 
-// Z_0 .. Z_n of z -> z^2 + c from z0: at most tests values, ending at the first that escaped
-// or before the first where the orbit at 64 bits more parts from it by more than the spread
-// allows; short_by is then at least the bits by which it did.
+// Z_0 .. Z_n of z -> z^2 + c from z0: at most tests values, ending at the first that escaped,
+// or where the orbit at 64 bits more parts from it by more than the spread allows, at the last
+// index compared before; short_by is then at least the bits by which it did, where the pixels
+// were still less than 1 apart.
 DeepOrbit orbit(const Mp &z0r, const Mp &z0i, const Mp &cr, const Mp &ci, long prec, unsigned tests,
                 unsigned base, Spread &spread, double &short_by) {
     struct Track {
@@ -126,8 +128,7 @@ DeepOrbit orbit(const Mp &z0r, const Mp &z0i, const Mp &cr, const Mp &ci, long p
     o.base = base;
     o.zr.push_back(mpfr_get_d(lo.zr.get(), MPFR_RNDN));
     o.zi.push_back(mpfr_get_d(lo.zi.get(), MPFR_RNDN));
-    // Compared every few indices (the difference grows by a few bits an index at most) and at
-    // the end; where they part, the orbit ends at the last index compared that agreed.
+    // Compared at the end too (their difference and the spread grow alike between).
     unsigned agreed = 0;
     double agreed_at = spread.at;
     for (unsigned k = 0;; ++k) {
