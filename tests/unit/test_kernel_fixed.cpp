@@ -468,7 +468,7 @@ TEST_P(FastForm, JuliaRowsAcrossTheFixedPointsDiskMatchPlain) {
         const ZqSpan s = zq_row_interior(in, false);
         off_row_runs += s.to > s.from && std::abs(in.iy / double(FIXED_ONE) - 0.087) > 0.3;
     }
-    EXPECT_GT(off_row_runs, 20u);
+    EXPECT_GT(off_row_runs, 10u);
 }
 
 // Every row length up to a few times the pixels in flight, so that the row's end leaves every

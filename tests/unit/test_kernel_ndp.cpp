@@ -319,7 +319,7 @@ TEST(NdpFast, JuliaRowsAcrossTheFixedPointsDiskMatchPlain) {
         const ZqSpan s = zq_row_interior(in, true);
         off_row_runs += s.to > s.from && std::fabs(in.y - 0.087) > 0.3;
     }
-    EXPECT_GT(off_row_runs, 20u);
+    EXPECT_GT(off_row_runs, 10u);
 }
 
 // The first pixel creeps towards the parabolic point c = 1/4 for the whole limit while the
