@@ -57,6 +57,11 @@ struct Spread {
             low = INFINITY;
         }
     }
+    // Where the orbits part, what the pixels came closer by so far is lost: both precisions
+    // may have lost all of what they differ by alike, and only that tells what is needed.
+    void part() {
+        if (low < spacing) lost = std::max(lost, spacing - low);
+    }
     // Pixels may rebase where Z is within their spread (and all that are left at the end).
     void may_rebase(double l2z) {
         if (l2z <= at + radius + 1) closest = std::min(closest, at);
@@ -140,7 +145,10 @@ DeepOrbit orbit(const Mp &z0r, const Mp &z0i, const Mp &cr, const Mp &ci, long p
             if (off > 0) {
                 // Pixels a spacing of 1 or more apart take single steps where they might part
                 // from it; for them an orbit may end there.
-                if (spread.at < 0) short_by = std::max(short_by, off);
+                if (spread.at < 0) {
+                    short_by = std::max(short_by, off);
+                    spread.part();
+                }
                 o.n = agreed;
                 o.zr.resize(agreed + 1);
                 o.zi.resize(agreed + 1);
@@ -199,36 +207,44 @@ DeepReference::DeepReference(const DeepSpec &pic, long p)
     const double spacing = -static_cast<double>(std::max(p - ABOVE_SPACING, 0L));
     const double radius =
         std::log2(std::hypot(std::max(pic.comp_x, 1) / 2.0, std::max(pic.comp_y, 1) / 2.0 + 1));
-    for (int round = 0;; ++round) {
+    // Where the rounding took all of what the pixels differ by from both precisions alike,
+    // they agree, and only the bits lost to the closest passes tell: true when raised.
+    int round = 0;
+    const auto raise = [&](double short_by, const Spread &spread) {
+        const double need = std::max(short_by, spread.lost - static_cast<double>(prec - p));
+        if (!(need > 0) || round == RAISES) return false;
+        const long more = static_cast<long>(std::ceil(need)) + 16;
+        if (prec + more > p + RAISE_MAX) return false;
+        prec += more;
+        ++round;
+        return true;
+    };
+    for (;;) {
         for (Mp *x : {&re, &im, &a, &b})
             mpfr_set_prec(x->get(), prec);
         deep_set_decimal(re, pic.re);
         deep_set_decimal(im, pic.im);
         deep_set_decimal(a, pic.a);
         deep_set_decimal(b, pic.b);
-        Mp zero(prec);
-        mpfr_set_zero(zero.get(), 1);
         double short_by = -INFINITY;
         Spread spread{spacing, radius, zq_flag != 1, zq_flag == 1 ? spacing : -INFINITY};
-        double lost;
-        if (zq_flag == 1) {
-            main = orbit(re, im, a, b, prec, tests, 0, spread, short_by);
-            // A rebased pixel starts the orbit of 0 at the least spacing of those that may
-            // rebase (and squares it in the first step).
-            Spread from_zero{spacing, radius, false, spread.closest};
-            crit = orbit(zero, zero, a, b, prec, tests, 1, from_zero, short_by);
-            lost = std::max(spread.lost, from_zero.lost);
-        } else {
+        Mp zero(prec);
+        mpfr_set_zero(zero.get(), 1);
+        if (zq_flag != 1) {
             main = orbit(zero, zero, re, im, prec, tests, 1, spread, short_by);
-            lost = spread.lost;
+            if (raise(short_by, spread)) continue;
+            break;
         }
-        // Where the rounding took all of what the pixels differ by from both orbits alike,
-        // they agree, and only the bits lost to the closest passes tell.
-        const double need = std::max(short_by, lost - static_cast<double>(prec - p));
-        if (!(need > 0) || round == RAISES) break;
-        const long more = static_cast<long>(std::ceil(need)) + 16;
-        if (prec + more > p + RAISE_MAX) break;
-        prec += more;
+        main = orbit(re, im, a, b, prec, tests, 0, spread, short_by);
+        // (An orbit of the centre that ends early would have every pixel rebase there.)
+        if (raise(short_by, spread)) continue;
+        // A rebased pixel starts the orbit of 0 at the least spacing of those that may rebase
+        // (and squares it in the first step).
+        Spread from_zero{spacing, radius, false, spread.closest};
+        short_by = -INFINITY;
+        crit = orbit(zero, zero, a, b, prec, tests, 1, from_zero, short_by);
+        if (raise(short_by, from_zero)) continue;
+        break;
     }
     key = pic.re + "," + pic.im + ";" + pic.a + "," + pic.b + ";" + std::to_string(zq_flag) + ";" +
           std::to_string(tests);

@@ -214,6 +214,29 @@ INSTANTIATE_TEST_SUITE_P(Depths, DeepDepth,
                                          DepthCase{"Julia_1e320", true, "1e-320", 1500, true}),
                          [](const testing::TestParamInfo<DepthCase> &i) { return i.param.name; });
 
+// The Julia set of c where the orbit of 0 lands on a repelling fixed point after 4 steps (to
+// 330 digits; an inexact constant, unlike i), around 0 itself, w·(0.37 + 0.21i) off it.
+DeepSpec julia_misiurewicz_near_zero(const char *width) {
+    DeepSpec s;
+    s.zq_flag = 1;
+    s.a = "-1.010963638456221610257854457386225654638054428262534838769311776607808407404705842"
+          "748212198105167790334045319085567411939715461442609118823557039076803016157584181434"
+          "354544823068106664029419378267411891607819526448995396995334466823393126699009817557"
+          "15042520653886699186134433396160061056277538514425960956070356822164327995613304e-1";
+    s.b = "9.5628651080914150077109605772997743580983333651052917003431432150052465906571673252"
+          "697841078733980720434447249264692843667524065674657226562008157197415513138312280548"
+          "844438105716778702037383950554772793095483119531903851700248779176701131056494620545"
+          "5348585993061500442739744776204598008597391597760386427667074404225333535432357e-1";
+    s.width = width;
+    s.max_count = 3000;
+    s.comp_x = 32;
+    s.comp_y = 24;
+    Mp zero(BASE_PREC);
+    mpfr_set_zero(zero.get(), 1);
+    place(s, zero, zero, 0.37, 0.21);
+    return s;
+}
+
 DeepSpec view(const char *re, const char *im, const char *width, std::uint16_t limit, int comp_x,
               int comp_y) {
     DeepSpec s;
@@ -336,6 +359,8 @@ std::vector<HardCase> hard_cases() {
         {"JuliaNearZero_1e20", julia_i_near_zero("1e-20"), 100},
         {"JuliaNearZero_1e40", julia_i_near_zero("1e-40"), 200},
         {"JuliaNearZero_1e100", julia_i_near_zero("1e-100"), 500},
+        {"JuliaMisiurewiczNearZero_1e40", julia_misiurewicz_near_zero("1e-40"), 500},
+        {"JuliaMisiurewiczNearZero_1e100", julia_misiurewicz_near_zero("1e-100"), 1000},
         {"MandelbrotNucleus_1e20", view(P29_RE, P29_IM, "1e-20", 3000, 32, 24), 1000},
         {"MandelbrotNucleus_1e40", view(P56_RE, P56_IM, "1e-40", 3000, 32, 24), 1000},
         {"MandelbrotNucleus_1e100",
