@@ -395,7 +395,8 @@ INSTANTIATE_TEST_SUITE_P(Views, DeepHard, testing::ValuesIn(hard_cases()),
 // changes none of their direct counts, which no method with differences in doubles could
 // follow otherwise), plain and below 2^-500, where differences carry a scale.
 TEST(DeepShift, WholePixelsChangeNoCount) {
-    // The tip itself is no such pixel: its neighbourhood holds every count above its own.
+    // The tip itself is no well-conditioned pixel (any move changes its count): the view is
+    // moved off it by a fraction of a pixel.
     DeepSpec tip = view(deep_views::TIP_RE, deep_views::TIP_IM, "1e-100", 20000, 64, 48);
     Mp tr(BASE_PREC), ti(BASE_PREC);
     deep_set_decimal(tr, deep_views::TIP_RE);
