@@ -211,7 +211,9 @@ DeepReference::DeepReference(const DeepSpec &pic, long p)
     // they agree, and only the bits lost to the closest passes tell: true when raised.
     int round = 0;
     const auto raise = [&](double short_by, const Spread &spread) {
-        const double need = std::max(short_by, spread.lost - static_cast<double>(prec - p));
+        const double need =
+            std::min(std::max(short_by, spread.lost - static_cast<double>(prec - p)),
+                     static_cast<double>(RAISE_MAX));
         if (!(need > 0) || round == RAISES) return false;
         const long more = static_cast<long>(std::ceil(need)) + 16;
         if (prec + more > p + RAISE_MAX) return false;
