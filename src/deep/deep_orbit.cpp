@@ -1,15 +1,75 @@
 // The reference: centre and constant at the working precision and their orbits.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "deep/deep_decimal.h"
 #include "deep/deep_view.h"
 
 namespace {
 
-// Largest difference, per part, between the orbit at the working precision and at 64 bits
-// more for which the double of the first is still the double of the orbit.
-constexpr double ORBIT_AGREE = 0x1p-48;
+// deep_precision's bits above the pixel spacing's.
+constexpr long ABOVE_SPACING = 2 + 64;
+
+// The reference's rounding may move the orbits by at most 2^-AGREE_BITS of the pixels'
+// spacing at an index: then the counts are those of the exact orbits (a rounding pushes every
+// pixel's orbit alike, and a push grows as the spacing does). The two orbits are compared
+// every COMPARE_EVERY indices.
+constexpr double AGREE_BITS = 48;
+constexpr unsigned COMPARE_EVERY = 16;
+
+// Rounds of raising the precision where an orbit's closest passes to 0 need more, and how
+// far beyond the pixel spacing's bits at most.
+constexpr int RAISES = 6;
+constexpr long RAISE_MAX = 8192;
+
+// log2(2^a + 2^b).
+double log2_sum(double a, double b) {
+    if (a < b) std::swap(a, b);
+    if (!(b - a > -64)) return a; // a rounds it away (and where b is -infinity)
+    return a + std::log1p(std::exp2(b - a)) / M_LN2;
+}
+
+// How far apart neighbouring pixels' orbits are at each index, as log2: they start a spacing
+// apart (Mandelbrot: c differs by one, added at every step), and a step multiplies that by
+// 2·|Z|, or by about the spacing itself where Z is closer to 0 than that (the pixel nearest 0
+// on either side of it). The reference's rounding must stay below it. Where pixels come closer
+// together than they started and spread again, the precision must hold what they differ by
+// at the closest: the bits they came closer by are lost to it. Pixels drawn together for good
+// need nothing more: they are counted alike whatever their difference.
+struct Spread {
+    double spacing;            // log2 of the first spacing
+    double radius;             // log2 of the farthest pixel from the centre, in spacings
+    bool adds;                 // Mandelbrot: every step adds the spacing again
+    double at;                 // log2 of the spacing at the present index
+    double closest = INFINITY; // Julia: the least spacing where a pixel may rebase
+    double low = INFINITY;     // the least spacing since it was last the first one or more
+    double lost = 0;           // bits the spacing fell below the first and came back from
+
+    // l2z: log2 |Z| at the present index.
+    void step(double l2z) {
+        at += std::max(l2z + 1, std::min(at, 0.0));
+        if (adds) at = log2_sum(at, spacing);
+        if (at < spacing) {
+            low = std::min(low, at);
+        } else if (low < spacing) {
+            lost = std::max(lost, spacing - low);
+            low = INFINITY;
+        }
+    }
+    // Where the orbits part, what the pixels came closer by so far is lost: both precisions
+    // may have lost all of what they differ by alike, and only that tells what is needed.
+    void part() {
+        if (low < spacing) lost = std::max(lost, spacing - low);
+    }
+    // Pixels may rebase where Z is within their spread (and all that are left at the end).
+    void may_rebase(double l2z) {
+        if (l2z <= at + radius + 1) closest = std::min(closest, at);
+    }
+    // log2 of the most the orbit at 64 bits more may differ by: at most 2^-48 absolutely, as
+    // pixels that far from the reference decide their escapes by single steps.
+    double bound() const { return std::min(0.0, std::max(at, spacing)) - AGREE_BITS; }
+};
 
 // The shortest period with which the doubles of the orbit repeat up to its end, and where
 // they start to, if they repeat for at least two periods beyond the base.
@@ -30,10 +90,24 @@ void find_cycle(DeepOrbit &o) {
     }
 }
 
-// Z_0 .. Z_n of z -> z^2 + c from z0: at most tests values, ending at the first that escaped
-// or before the first on which the two precisions part.
+// An integer k with both parts of a - b below 2^k, within a factor of 2; -infinity where
+// they are equal.
+double apart(const Mp &ar, const Mp &ai, const Mp &br, const Mp &bi, Mp &t) {
+    double most = -INFINITY;
+    for (const auto &[x, y] : {std::pair{&ar, &br}, std::pair{&ai, &bi}}) {
+        mpfr_sub(t.get(), x->get(), y->get(), MPFR_RNDN);
+        if (!mpfr_zero_p(t.get()))
+            most = std::max(most, static_cast<double>(mpfr_get_exp(t.get())));
+    }
+    return most;
+}
+
+// Z_0 .. Z_n of z -> z^2 + c from z0: at most tests values, ending at the first that escaped,
+// or where the orbit at 64 bits more parts from it by more than the spread allows, at the last
+// index compared before; short_by is then at least the bits by which it did, where the pixels
+// were still less than 1 apart.
 DeepOrbit orbit(const Mp &z0r, const Mp &z0i, const Mp &cr, const Mp &ci, long prec, unsigned tests,
-                unsigned base) {
+                unsigned base, Spread &spread, double &short_by) {
     struct Track {
         Mp zr, zi, cr, ci, t1, t2, t3;
         explicit Track(long p) : zr(p), zi(p), cr(p), ci(p), t1(p), t2(p), t3(p) {}
@@ -54,32 +128,52 @@ DeepOrbit orbit(const Mp &z0r, const Mp &z0i, const Mp &cr, const Mp &ci, long p
         mpfr_set(t->cr.get(), cr.get(), MPFR_RNDN);
         mpfr_set(t->ci.get(), ci.get(), MPFR_RNDN);
     }
+    Mp diff(8);
     DeepOrbit o;
     o.base = base;
     o.zr.push_back(mpfr_get_d(lo.zr.get(), MPFR_RNDN));
     o.zi.push_back(mpfr_get_d(lo.zi.get(), MPFR_RNDN));
+    // Compared at the end too (their difference and the spread grow alike between).
+    unsigned agreed = 0;
+    double agreed_at = spread.at;
     for (unsigned k = 0;; ++k) {
         const double r = o.zr[k], i = o.zi[k];
-        if (k + 1 >= tests || r * r + i * i >= 4.0) {
+        const double zz = r * r + i * i;
+        const bool end = k + 1 >= tests || zz >= 4.0;
+        if ((end || k % COMPARE_EVERY == 0) && k > agreed) {
+            const double off = apart(lo.zr, lo.zi, hi.zr, hi.zi, diff) - spread.bound();
+            if (off > 0) {
+                // Pixels a spacing of 1 or more apart take single steps where they might part
+                // from it; for them an orbit may end there.
+                if (spread.at < 0) {
+                    short_by = std::max(short_by, off);
+                    spread.part();
+                }
+                o.n = agreed;
+                o.zr.resize(agreed + 1);
+                o.zi.resize(agreed + 1);
+                spread.at = agreed_at;
+                break;
+            }
+            agreed = k;
+            agreed_at = spread.at;
+        }
+        if (end) {
             o.n = k;
             break;
         }
+        const double l2z = std::log2(zz) / 2;
+        spread.may_rebase(l2z);
+        spread.step(l2z);
         lo.step();
         hi.step();
-        const double nr = mpfr_get_d(lo.zr.get(), MPFR_RNDN);
-        const double ni = mpfr_get_d(lo.zi.get(), MPFR_RNDN);
-        if (!(std::fabs(nr - mpfr_get_d(hi.zr.get(), MPFR_RNDN)) <= ORBIT_AGREE &&
-              std::fabs(ni - mpfr_get_d(hi.zi.get(), MPFR_RNDN)) <= ORBIT_AGREE)) {
-            o.n = k;
-            break;
-        }
-        o.zr.push_back(nr);
-        o.zi.push_back(ni);
+        o.zr.push_back(mpfr_get_d(lo.zr.get(), MPFR_RNDN));
+        o.zi.push_back(mpfr_get_d(lo.zi.get(), MPFR_RNDN));
     }
+    spread.may_rebase(-INFINITY); // every pixel left at the end rebases
     find_cycle(o);
     return o;
 }
-
 } // namespace
 
 const char *deep_check(const DeepSpec &pic) {
@@ -103,23 +197,56 @@ long deep_precision(const std::string &width, int comp_x) {
     long pixel_bits = -e + 1;
     for (int x = std::max(comp_x, 1); x > 1; x >>= 1)
         ++pixel_bits;
-    return std::max(pixel_bits, 0L) + 2 + 64;
+    return std::max(pixel_bits, 0L) + ABOVE_SPACING;
 }
 
 DeepReference::DeepReference(const DeepSpec &pic, long p)
     : prec(p), zq_flag(pic.zq_flag == 1 ? 1 : 0), tests(std::max<unsigned>(pic.max_count, 1)),
       re(p), im(p), a(p), b(p) {
-    deep_set_decimal(re, pic.re);
-    deep_set_decimal(im, pic.im);
-    deep_set_decimal(a, pic.a);
-    deep_set_decimal(b, pic.b);
-    Mp zero(p);
-    mpfr_set_zero(zero.get(), 1);
-    if (zq_flag == 1) {
-        main = orbit(re, im, a, b, prec, tests, 0);
-        crit = orbit(zero, zero, a, b, prec, tests, 1);
-    } else {
-        main = orbit(zero, zero, re, im, prec, tests, 1);
+    // The precision serves pixel spacings down to 2^-(p - ABOVE_SPACING).
+    const double spacing = -static_cast<double>(std::max(p - ABOVE_SPACING, 0L));
+    const double radius =
+        std::log2(std::hypot(std::max(pic.comp_x, 1) / 2.0, std::max(pic.comp_y, 1) / 2.0 + 1));
+    // Where the rounding took all of what the pixels differ by from both precisions alike,
+    // they agree, and only the bits lost to the closest passes tell: true when raised.
+    int round = 0;
+    const auto raise = [&](double short_by, const Spread &spread) {
+        const double need =
+            std::min(std::max(short_by, spread.lost - static_cast<double>(prec - p)),
+                     static_cast<double>(RAISE_MAX));
+        if (!(need > 0) || round == RAISES) return false;
+        const long more = static_cast<long>(std::ceil(need)) + 16;
+        if (prec + more > p + RAISE_MAX) return false;
+        prec += more;
+        ++round;
+        return true;
+    };
+    for (;;) {
+        for (Mp *x : {&re, &im, &a, &b})
+            mpfr_set_prec(x->get(), prec);
+        deep_set_decimal(re, pic.re);
+        deep_set_decimal(im, pic.im);
+        deep_set_decimal(a, pic.a);
+        deep_set_decimal(b, pic.b);
+        double short_by = -INFINITY;
+        Spread spread{spacing, radius, zq_flag != 1, zq_flag == 1 ? spacing : -INFINITY};
+        Mp zero(prec);
+        mpfr_set_zero(zero.get(), 1);
+        if (zq_flag != 1) {
+            main = orbit(zero, zero, re, im, prec, tests, 1, spread, short_by);
+            if (raise(short_by, spread)) continue;
+            break;
+        }
+        main = orbit(re, im, a, b, prec, tests, 0, spread, short_by);
+        // (An orbit of the centre that ends early would have every pixel rebase there.)
+        if (raise(short_by, spread)) continue;
+        // A rebased pixel starts the orbit of 0 at the least spacing of those that may rebase
+        // (and squares it in the first step).
+        Spread from_zero{spacing, radius, false, spread.closest};
+        short_by = -INFINITY;
+        crit = orbit(zero, zero, a, b, prec, tests, 1, from_zero, short_by);
+        if (raise(short_by, from_zero)) continue;
+        break;
     }
     key = pic.re + "," + pic.im + ";" + pic.a + "," + pic.b + ";" + std::to_string(zq_flag) + ";" +
           std::to_string(tests);

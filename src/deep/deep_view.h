@@ -35,7 +35,8 @@ long deep_precision(const std::string &width, int comp_x);
 struct DeepOrbit {
     std::vector<double> zr, zi; // Z_0 .. Z_n
     unsigned n = 0;    // the last index a pixel may use: Z_n escaped, was the last the limit
-                       // needs, or is the last one on which both working precisions agree
+                       // needs, or is the last where the orbit at 64 bits more agrees with it
+                       // to far below the pixels' spacing there
     unsigned base = 0; // first index a step from which is linear in the difference (1 where
                        // Z_0 = 0, whose step is not)
     // Where the doubles repeat to the end, Z_(m + period) = Z_m for m >= cycle_from (an orbit
@@ -44,7 +45,9 @@ struct DeepOrbit {
 };
 
 // What all frames of a centre and constant share: the reference orbits. Valid for every
-// frame of the same centre, constant, set and limit whose precision is at most prec.
+// frame of the same centre, constant, set and limit whose precision is at most the one asked
+// for; prec is more where the pixels' orbits come closer together than they start (passing
+// close to 0) and spread again, by the bits they came closer by.
 struct DeepReference {
     DeepReference(const DeepSpec &pic, long prec);
 

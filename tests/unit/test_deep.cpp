@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../bench/deep_views.h"
 #include "deep/deep_decimal.h"
 #include "deep/deep_view.h"
 #include "engine/view.h"
@@ -58,9 +59,10 @@ std::uint32_t oracle_count(const DeepSpec &s, int i, int cj, long prec) {
     return 0;
 }
 
-// Counts top row first, as the file's rows run from cj = H down to 1.
-std::vector<std::uint32_t> oracle_picture(const DeepSpec &s) {
-    const long prec = deep_precision(s.width, s.comp_x) + 128;
+// Counts top row first, as the file's rows run from cj = H down to 1; at the deep path's
+// precision and 128 bits more unless said.
+std::vector<std::uint32_t> oracle_picture(const DeepSpec &s, long prec = 0) {
+    if (prec == 0) prec = deep_precision(s.width, s.comp_x) + 128;
     std::vector<std::uint32_t> counts(static_cast<std::size_t>(s.comp_x) * s.comp_y);
     std::vector<std::thread> threads;
     const int n = 4;
@@ -212,16 +214,45 @@ INSTANTIATE_TEST_SUITE_P(Depths, DeepDepth,
                                          DepthCase{"Julia_1e320", true, "1e-320", 1500, true}),
                          [](const testing::TestParamInfo<DepthCase> &i) { return i.param.name; });
 
-// A minibrot of period 29 near c = i, its centre inside it.
-DeepSpec minibrot29(const char *width, std::uint16_t limit, int comp_x, int comp_y) {
+// The Julia set of c where the orbit of 0 lands on a repelling fixed point after 4 steps (to
+// 330 digits; an inexact constant, unlike i), around 0 itself, w·(0.37 + 0.21i) off it.
+DeepSpec julia_misiurewicz_near_zero(const char *width) {
     DeepSpec s;
-    s.re = "3.912803314177826225790647632810411e-11";
-    s.im = "1.000000000013077897858666070506895524";
+    s.zq_flag = 1;
+    s.a = "-1.010963638456221610257854457386225654638054428262534838769311776607808407404705842"
+          "748212198105167790334045319085567411939715461442609118823557039076803016157584181434"
+          "354544823068106664029419378267411891607819526448995396995334466823393126699009817557"
+          "15042520653886699186134433396160061056277538514425960956070356822164327995613304e-1";
+    s.b = "9.5628651080914150077109605772997743580983333651052917003431432150052465906571673252"
+          "697841078733980720434447249264692843667524065674657226562008157197415513138312280548"
+          "844438105716778702037383950554772793095483119531903851700248779176701131056494620545"
+          "5348585993061500442739744776204598008597391597760386427667074404225333535432357e-1";
+    s.width = width;
+    s.max_count = 3000;
+    s.comp_x = 32;
+    s.comp_y = 24;
+    Mp zero(BASE_PREC);
+    mpfr_set_zero(zero.get(), 1);
+    place(s, zero, zero, 0.37, 0.21);
+    return s;
+}
+
+DeepSpec view(const char *re, const char *im, const char *width, std::uint16_t limit, int comp_x,
+              int comp_y) {
+    DeepSpec s;
+    s.re = re;
+    s.im = im;
     s.width = width;
     s.max_count = limit;
     s.comp_x = comp_x;
     s.comp_y = comp_y;
     return s;
+}
+
+// A minibrot of period 29 near c = i, its centre inside it.
+DeepSpec minibrot29(const char *width, std::uint16_t limit, int comp_x, int comp_y) {
+    return view("3.912803314177826225790647632810411e-11", "1.000000000013077897858666070506895524",
+                width, limit, comp_x, comp_y);
 }
 
 // The minibrot seen whole: a quarter of the pixels never escape, the rest escape from a few
@@ -255,6 +286,157 @@ TEST(DeepMinibrot, TheReferenceItselfIsFoundCycling) {
         EXPECT_EQ(counts[0], 0u);
         EXPECT_EQ(counts[1], 0u);
         EXPECT_LT(stats.computed.load() + stats.skipped.load(), 2000u) << linear;
+    }
+}
+
+// The Julia set of c = i around sqrt(-i) = (1 - i)/sqrt 2, which the first step takes to 0:
+// centred w·(0.37 + 0.21i) off it, so that the orbits of the centre and of every pixel pass
+// 0 about a width away from it, and the pixels' orbits come far closer together than they
+// start before they spread again along the orbit of i.
+DeepSpec julia_i_near_zero(const char *width) {
+    DeepSpec s;
+    s.zq_flag = 1;
+    s.a = "0";
+    s.b = "1";
+    s.width = width;
+    s.max_count = 3000;
+    s.comp_x = 40;
+    s.comp_y = 30;
+    Mp r(BASE_PREC), i(BASE_PREC);
+    mpfr_sqrt_ui(r.get(), 2, MPFR_RNDN);
+    mpfr_ui_div(r.get(), 1, r.get(), MPFR_RNDN);
+    mpfr_neg(i.get(), r.get(), MPFR_RNDN);
+    place(s, r, i, 0.37, 0.21);
+    return s;
+}
+
+// Near c = i: nuclei of minibrots (whose orbits come back to 0 after each period) as
+// quazel-find-view gives them with --whole, of period 29 seen at 1e-20 and of period 56 at
+// 1e-40; and the benchmark's views at 1e-100, among them the nucleus of a minibrot of period
+// 159 (with its spiral arms) and of period 1397 (counts up to 10000 and more).
+const char P29_RE[] = "3.9128033141778262257906476328104113112958405495477981989308505e-11";
+const char P29_IM[] = "1.0000000000130778978586660705068955240907779006824730726754673";
+const char P56_RE[] =
+    "3.78281960593478271805140008055504083099196230258063752188945936847046532811741278"
+    "1e-22";
+const char P56_IM[] =
+    "1.00000000000000000000393605763907567838393563302207617185748854850597460804676344"
+    "5";
+// The Julia set of the constant c = the minibrot of period 1397's nucleus, around z = c,
+// where it looks like that minibrot's surroundings: counts in the thousands.
+DeepSpec julia_at_p1397(const char *width, int comp_x, int comp_y) {
+    DeepSpec s =
+        view(deep_views::MINIBROT_RE, deep_views::MINIBROT_IM, width, 20000, comp_x, comp_y);
+    s.zq_flag = 1;
+    s.a = deep_views::MINIBROT_RE;
+    s.b = deep_views::MINIBROT_IM;
+    return s;
+}
+
+DeepSpec sized(DeepSpec s, int comp_x, int comp_y) {
+    s.comp_x = comp_x;
+    s.comp_y = comp_y;
+    return s;
+}
+
+// Views where a looser method shows, against direct iteration at twice the precision and more:
+// the orbits passing 0 (where the reference must hold what the pixels differ by after the
+// pass, far below their first spacing); long orbits at high limits near the boundary (where a
+// linear step a little too long shows); odd sizes (where the pixels' mapping has half a pixel
+// to get right).
+struct HardCase {
+    const char *name;
+    DeepSpec spec;
+    std::uint32_t top; // the view's highest count is above it
+};
+
+void PrintTo(const HardCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+std::vector<HardCase> hard_cases() {
+    return {
+        {"JuliaNearZero_1e20", julia_i_near_zero("1e-20"), 100},
+        {"JuliaNearZero_1e40", julia_i_near_zero("1e-40"), 200},
+        {"JuliaNearZero_1e100", julia_i_near_zero("1e-100"), 500},
+        {"JuliaMisiurewiczNearZero_1e40", julia_misiurewicz_near_zero("1e-40"), 500},
+        {"JuliaMisiurewiczNearZero_1e100", julia_misiurewicz_near_zero("1e-100"), 1000},
+        {"MandelbrotNucleus_1e20", view(P29_RE, P29_IM, "1e-20", 3000, 32, 24), 1000},
+        {"MandelbrotNucleus_1e40", view(P56_RE, P56_IM, "1e-40", 3000, 32, 24), 1000},
+        {"MandelbrotNucleus_1e100",
+         view(deep_views::SPIRAL_RE, deep_views::SPIRAL_IM, "1e-100", 20000, 32, 24), 500},
+        {"MandelbrotLong_1e100",
+         view(deep_views::MINIBROT_RE, deep_views::MINIBROT_IM, "1e-100", 20000, 24, 18), 10000},
+        {"MandelbrotTip_1e100",
+         view(deep_views::TIP_RE, deep_views::TIP_IM, "1e-100", 20000, 16, 12), 5000},
+        {"JuliaLong_1e100", julia_at_p1397("1e-100", 16, 12), 5000},
+        {"MandelbrotOdd_41x31", sized(mandelbrot_at("1e-60", 1500), 41, 31), 100},
+        {"JuliaOdd_33x25", sized(julia_at("1e-320", 1500), 33, 25), 200},
+    };
+}
+
+class DeepHard : public testing::TestWithParam<HardCase> {};
+
+TEST_P(DeepHard, CountsAgreeWithDirectIteration) {
+    const DeepSpec &s = GetParam().spec;
+    const std::vector<std::uint32_t> want =
+        oracle_picture(s, 2 * deep_precision(s.width, s.comp_x) + 128);
+    EXPECT_GE(distinct(want), 10u);
+    EXPECT_GT(*std::max_element(want.begin(), want.end()), GetParam().top);
+    EXPECT_EQ(disagreement(deep_picture(s), want), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, DeepHard, testing::ValuesIn(hard_cases()),
+                         [](const testing::TestParamInfo<HardCase> &i) { return i.param.name; });
+
+// Shifting the centre by whole pixels moves the reference and nothing else: the pixels' values
+// of c (or z_0) are the same, so must be their counts. This needs no oracle, so it takes
+// larger pictures. The views are well conditioned (moving every pixel by 1e-12 of the spacing
+// changes none of their direct counts, which no method with differences in doubles could
+// follow otherwise), plain and below 2^-500, where differences carry a scale.
+TEST(DeepShift, WholePixelsChangeNoCount) {
+    // The tip itself is no well-conditioned pixel (any move changes its count): the view is
+    // moved off it by a fraction of a pixel.
+    DeepSpec tip = view(deep_views::TIP_RE, deep_views::TIP_IM, "1e-100", 20000, 64, 48);
+    Mp tr(BASE_PREC), ti(BASE_PREC);
+    deep_set_decimal(tr, deep_views::TIP_RE);
+    deep_set_decimal(ti, deep_views::TIP_IM);
+    place(tip, tr, ti, 0.37 / 64, 0.21 / 64);
+    const DeepSpec views[] = {
+        tip,
+        view(deep_views::MINIBROT_RE, deep_views::MINIBROT_IM, "1e-100", 20000, 64, 48),
+        sized(mandelbrot_at("1e-200", 3000), 64, 48),
+        julia_at_p1397("1e-100", 64, 48),
+        sized(julia_at("1e-200", 3000), 64, 48),
+        sized(julia_i_near_zero("1e-40"), 64, 48),
+    };
+    // in pixels: along a row, across rows, and the reference to the picture's corner
+    const int shifts[][2] = {{5, 0}, {0, -3}, {-32, 24}};
+    for (const DeepSpec &s : views) {
+        const std::vector<std::uint32_t> at = deep_picture(s);
+        Mp re(BASE_PREC), im(BASE_PREC);
+        deep_set_decimal(re, s.re);
+        deep_set_decimal(im, s.im);
+        for (const auto &[dx, dy] : shifts) {
+            DeepSpec moved = s;
+            place(moved, re, im, static_cast<double>(dx) / s.comp_x,
+                  static_cast<double>(dy) / s.comp_x);
+            const std::vector<std::uint32_t> got = deep_picture(moved);
+            // Row r from the top of the moved picture is row r - dy of the first.
+            std::size_t compared = 0, differ = 0;
+            for (int r = 0; r < s.comp_y; ++r)
+                for (int i = 0; i < s.comp_x; ++i) {
+                    const int r0 = r - dy, i0 = i + dx;
+                    if (r0 < 0 || r0 >= s.comp_y || i0 < 0 || i0 >= s.comp_x) continue;
+                    ++compared;
+                    differ += got[static_cast<std::size_t>(r) * s.comp_x + i] !=
+                              at[static_cast<std::size_t>(r0) * s.comp_x + i0];
+                }
+            EXPECT_GT(compared, at.size() / 5);
+            EXPECT_EQ(differ, 0u) << s.re << " by " << dx << "," << dy << " (" << s.zq_flag << ", "
+                                  << s.width << ")";
+        }
+        EXPECT_GE(distinct(at), 10u);
     }
 }
 

@@ -76,17 +76,18 @@ std::vector<std::uint32_t> indices(const Bytes &bmp, int w, int h) {
     return out;
 }
 
-// What the engine gives for the same view, in the file's row order (cj = comp_y first).
-std::vector<std::uint32_t> engine(const std::string &width) {
+// What the engine gives for the same view (comp_x × 30), in the file's row order (cj = comp_y
+// first).
+std::vector<std::uint32_t> engine(const std::string &width, int comp_x = 40) {
     DeepSpec s;
     s.re = RE;
     s.im = IM;
     s.width = width;
     s.max_count = 400;
-    s.comp_x = 40;
+    s.comp_x = comp_x;
     s.comp_y = 30;
     DeepFrame frame(deep_reference(s), s);
-    std::vector<std::uint32_t> out, row(40);
+    std::vector<std::uint32_t> out, row(comp_x);
     for (int cj = 30; cj >= 1; --cj) {
         frame.row(cj, row.data());
         for (std::uint32_t c : row)
@@ -157,6 +158,33 @@ TEST_F(DeepCli, ZoomMovieFrames) {
     ASSERT_EQ(run({"--quiet", "--size", "20x10", "--frames", "2", "--zoom", "2", path("e.bmp")}), 0)
         << err_;
     EXPECT_NE(read("e-0001.bmp"), read("e-0002.bmp"));
+}
+
+// Movies across 30 decades, zooming in and out: every frame is the picture its width gives
+// alone, the deepest one too (the one reference serves all frames only at the deepest one's
+// precision). At an odd width no pixel lies on the centre, which is closer to i than the
+// shallow frames' precision holds.
+TEST_F(DeepCli, ZoomMovieAcrossDecadesIsItsFrames) {
+    const struct {
+        const char *width, *zoom;
+        int first, by; // the frames' decimal exponents
+    } movies[] = {{"1e-10", "1e-10", -10, -10}, {"1e-40", "1e10", -40, 10}};
+    for (const auto &m : movies) {
+        std::vector<std::string> args =
+            view(m.width, {"--frames", "4", "--zoom", m.zoom, path("d.bmp")});
+        args[3] = "41x30";
+        ASSERT_EQ(run(args), 0) << err_;
+        std::vector<std::uint32_t> last;
+        for (int k = 0; k < 4; ++k) {
+            const std::vector<std::uint32_t> got =
+                indices(read("d-000" + std::to_string(k + 1) + ".bmp"), 41, 30);
+            EXPECT_EQ(got, engine("1e" + std::to_string(m.first + m.by * k), 41))
+                << m.zoom << " " << k;
+            EXPECT_GT(std::set<std::uint32_t>(got.begin(), got.end()).size(), 5u);
+            EXPECT_NE(got, last);
+            last = got;
+        }
+    }
 }
 
 TEST_F(DeepCli, FrameNames) {

@@ -16,6 +16,7 @@
 #include "engine/fixed.h"
 #include "engine/zq11sub.h"
 #include "engine/zq11sub_settle.h"
+#include "unit/julia_disk_rows.h"
 
 namespace {
 
@@ -455,6 +456,19 @@ TEST_P(FastForm, BoundaryRowsMatchPlain) {
     };
     for (const auto &in : rows)
         expect_same_as_plain(GetParam(), in);
+}
+
+// The interior run of rows off the fixed point's own takes in no pixel that escapes (see
+// julia_disk_rows.h).
+TEST_P(FastForm, JuliaRowsAcrossTheFixedPointsDiskMatchPlain) {
+    unsigned off_row_runs = 0;
+    for (const ZqRowInput &in : julia_disk_rows()) {
+        expect_same_as_plain(GetParam(), in);
+        if (HasFatalFailure()) return;
+        const ZqSpan s = zq_row_interior(in, false);
+        off_row_runs += s.to > s.from && std::abs(in.iy / double(FIXED_ONE) - 0.087) > 0.3;
+    }
+    EXPECT_GT(off_row_runs, 10u);
 }
 
 // Every row length up to a few times the pixels in flight, so that the row's end leaves every

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/zq11sub.h"
+#include "unit/julia_disk_rows.h"
 
 namespace {
 
@@ -307,6 +308,18 @@ TEST_P(NdpForm, InteriorRowsNeverEscape) {
     };
     for (const Case &k : cases)
         EXPECT_EQ(run(row, k.in), std::vector<std::uint32_t>(40, zq_record(0))) << k.what;
+}
+
+// The interior run of rows off the fixed point's own takes in no pixel that escapes: the fast
+// form gives the plain one's records on every row, and the runs it passes over are there.
+TEST(NdpFast, JuliaRowsAcrossTheFixedPointsDiskMatchPlain) {
+    unsigned off_row_runs = 0;
+    for (const ZqRowInput &in : julia_disk_rows()) {
+        ASSERT_EQ(run(zq_row_ndp_fast, in), run(zq_row_ndp_plain, in)) << describe(in);
+        const ZqSpan s = zq_row_interior(in, true);
+        off_row_runs += s.to > s.from && std::fabs(in.y - 0.087) > 0.3;
+    }
+    EXPECT_GT(off_row_runs, 10u);
 }
 
 // The first pixel creeps towards the parabolic point c = 1/4 for the whole limit while the

@@ -254,4 +254,19 @@ TEST(RenderPng, OutputNameChoosesTheFormat) {
     fs::remove_all(dir);
 }
 
+// The limit is stored in 16 bits, 65535 as -1: the description says the limit drawn.
+TEST(RenderPng, DescriptionGivesTheLimitAboveHalfTheRange) {
+    const struct {
+        std::int16_t stored;
+        const char *says;
+    } limits[] = {{-1, "limit 65535,"}, {-32768, "limit 32768,"}, {32767, "limit 32767,"}};
+    for (const auto &l : limits) {
+        const ZqParams p{0.0, 0.0, 0.3, 0.0, 0.5, l.stored, 0, 4, 3};
+        const Picture png = decode_png(to_memory(job_of(p, 16, true), render_png));
+        ASSERT_EQ(png.text.count("Description"), 1u);
+        const std::string &desc = png.text.at("Description");
+        EXPECT_NE(desc.find(l.says), std::string::npos) << desc;
+    }
+}
+
 } // namespace
