@@ -73,7 +73,7 @@ LRESULT SMOKEPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 } // namespace
 
-int early_options(int, char **) {
+int early_options(int &, char **) {
     return -1;
 }
 
