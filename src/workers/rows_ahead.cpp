@@ -85,7 +85,7 @@ bool RowsAhead::take(std::uint32_t *rec) {
     taken_ = k + 1;
     waiting_ = false;
     lock.unlock();
-    work_cv_.notify_all();
+    work_cv_.notify_one(); // one slot came free: one row to claim
     return true;
 }
 
