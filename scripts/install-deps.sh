@@ -15,7 +15,7 @@ packages=(
 # toolkit-free parts on another processor under emulation.
 if [ "${1:-}" = test ]; then
   packages+=(
-    xvfb xauth xdotool imagemagick openbox x11-utils
+    xvfb xauth xdotool imagemagick openbox x11-utils wmctrl
     clang libclang-rt-14-dev clang-format
     desktop-file-utils appstream lintian dpkg-dev fakeroot file shared-mime-info libglib2.0-bin
     man-db
