@@ -105,12 +105,24 @@ TEST(RowsAhead, ANewJobNeverHandsOutARowOfTheOldOne) {
     EXPECT_EQ(second.load(), 100u);
 }
 
-TEST(RowsAhead, ACancelledJobHasNoRows) {
-    RowsAhead ahead(2, MIB, nullptr);
-    ahead.start([](unsigned, std::uint32_t *rec) { rec[0] = 7; }, 50, 1);
+// Cancelling stops the claims at once: only rows already in flight are still computed.
+TEST(RowsAhead, ACancelledJobHasNoRowsAndStartsNoMore) {
+    const unsigned threads = 3;
+    RowsAhead ahead(threads, MIB, nullptr);
+    std::atomic<unsigned> started{0};
+    ahead.start(
+        [&](unsigned, std::uint32_t *rec) {
+            ++started;
+            std::this_thread::sleep_for(1ms);
+            rec[0] = 7;
+        },
+        1000, 1);
     std::uint32_t rec = 0;
     ASSERT_TRUE(ahead.take(&rec));
     ahead.cancel();
+    const unsigned at_cancel = started.load();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_LE(started.load(), at_cancel + threads);
     EXPECT_FALSE(ahead.ready());
     EXPECT_FALSE(ahead.take(&rec));
 }
