@@ -90,6 +90,7 @@ TEST(RowsAhead, ANewJobNeverHandsOutARowOfTheOldOne) {
     ahead.start(
         [&](unsigned k, std::uint32_t *rec) {
             ++second;
+            std::this_thread::sleep_for(1ms); // the old rows would lie there a while
             for (unsigned i = 0; i < length; ++i)
                 rec[i] = mark(2, k, i);
         },
