@@ -16,7 +16,7 @@
 #include "core/zq11.h"
 #include "engine/dib.h"
 #include "render/render.h"
-#include "support/bare_window.h"
+#include "support/bare_program.h"
 
 namespace {
 
@@ -55,34 +55,15 @@ void BM_RenderBoundary(benchmark::State &state) {
 // The program-wide state as start-up leaves it, for a window of the picture's size.
 struct Program {
     Program() {
-        hwnd = bare_window(WIDTH, HEIGHT);
-        palette_init();
-        color_flag = 256;
-        Palette = Palette256;
-        hpalette = CreatePalette(Palette);
-        LPbmi = static_cast<BITMAPINFO *>(farmalloc(BITMAPINFO_BYTES));
-        std::memset(LPbmi, 0, BITMAPINFO_BYTES);
-        dib_info_header(&LPbmi->bmiHeader, WIDTH, HEIGHT, 8);
-        LPbmpheader = static_cast<BITMAPFILEHEADER *>(farmalloc(BMP_FILE_HEADER_BYTES));
-        lpbits = static_cast<DWORD *>(farmalloc(ROW_BUFFER_BYTES));
+        bare_program(WIDTH, HEIGHT);
+        LPbmi->bmiHeader.biWidth = WIDTH;
+        LPbmi->bmiHeader.biHeight = HEIGHT;
         cx = BOUNDARY.cx, cy = BOUNDARY.cy, w = BOUNDARY.w, ca = cb = 0;
         max_count = static_cast<unsigned short>(BOUNDARY.max_count);
         zq_flag = 0;
         comp_x = WIDTH, comp_y = HEIGHT;
-        nHPos = nVPos = 0;
     }
-    ~Program() {
-        zq_stop();
-        farfree(LPBits);
-        LPBits = nullptr;
-        farfree(LPbmi);
-        farfree(LPbmpheader);
-        farfree(lpbits);
-        farfree(Palette16);
-        farfree(Palette256);
-        DeleteObject(hpalette);
-        drop_window(hwnd);
-    }
+    ~Program() { drop_program(); }
 };
 
 void BM_WindowBoundary(benchmark::State &state) {

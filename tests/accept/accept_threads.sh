@@ -12,19 +12,10 @@ render=$(realpath "${2:?usage: accept_threads.sh QUAZEL QUAZEL_RENDER}")
 tag=accept_threads
 # shellcheck source=xvfb_lib.sh
 source "$(dirname "$0")/xvfb_lib.sh"
-for tool in openbox xprop xwininfo wmctrl; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh)"
-done
+command -v wmctrl >/dev/null || fail "wmctrl is missing (scripts/install-deps.sh)"
+# shellcheck source=desktop_lib.sh
+source "$(dirname "$0")/desktop_lib.sh"
 
-openbox --sm-disable >"$work/openbox.out" 2>&1 &
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for 100 wm_running || fail "openbox did not start"
-
-shoot() { import -window root "$work/shot.png"; }
-differing() { # x y w h picture: pixels of that screen region that differ from the picture
-    convert "$work/shot.png" -crop "${3}x${4}+${1}+${2}" +repage "$work/region.png"
-    compare -metric AE "$work/region.png" "$5" null: 2>&1 | sed 's/[^0-9].*//'
-}
 # x y w h picture: the screen shows the picture there, to the pixel, as far as the screen
 # reaches (a window moved partly off the screen shows the rest of its picture nowhere).
 shows() {
@@ -33,21 +24,12 @@ shows() {
     shoot
     [ "$(differing "$1" "$2" "$vw" "$vh" "$work/visible.png")" = "0" ]
 }
-windows() { xdotool search --onlyvisible --name '^Quazel' 2>/dev/null | wc -l; }
-geometry() { # X Y WIDTH HEIGHT of the window's inside
-    local info
-    info=$(xwininfo -id "$window")
-    X=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-    Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-    WIDTH=$(sed -n 's/^ *Width: *//p' <<<"$info")
-    HEIGHT=$(sed -n 's/^ *Height: *//p' <<<"$info")
-}
 
 # shellcheck disable=SC2086
 "$app" ${QUAZEL_ARGS:-} >"$work/out" 2>&1 &
 app_pid=$!
 wait_for 200 eval '[ "$(windows)" -ge 2 ]' || fail "no title screen"
-window=$(xdotool search --onlyvisible --name '^Quazel$' | head -n1)
+window=$(main_window)
 box=$(xdotool search --onlyvisible --name '^Quazel$' | tail -n1)
 xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
 xdotool key Return
@@ -120,15 +102,10 @@ xdotool key alt+o
 sleep 0.3
 xdotool key n
 wait_for 50 eval '[ "$(windows)" -ge 2 ]' || fail "Operation > NDP opened no dialog"
-ndp=$(xdotool search --onlyvisible --name 'NDP' | tail -n1)
-info=$(xwininfo -id "$ndp")
-nx=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-ny=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-nw=$(sed -n 's/^ *Width: *//p' <<<"$info")
-nh=$(sed -n 's/^ *Height: *//p' <<<"$info")
-xdotool mousemove $((nx + nw * 100 / 132)) $((ny + nh * 75 / 164)) click 1
+geometry "$(xdotool search --onlyvisible --name 'NDP' | tail -n1)"
+xdotool mousemove $((X + WIDTH * 100 / 132)) $((Y + HEIGHT * 75 / 164)) click 1
 sleep 0.2
-xdotool mousemove $((nx + nw * 97 / 132)) $((ny + nh * 135 / 164)) click 1
+xdotool mousemove $((X + WIDTH * 97 / 132)) $((Y + HEIGHT * 135 / 164)) click 1
 wait_for 50 eval '[ "$(windows)" -eq 1 ]' || fail "the NDP dialog did not close"
 
 zoom 560 300 60

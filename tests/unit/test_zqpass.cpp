@@ -11,7 +11,7 @@
 #include "engine/dib.h"
 #include "engine/fixed.h"
 #include "platform/testapi.h"
-#include "support/bare_window.h"
+#include "support/bare_program.h"
 
 namespace {
 
@@ -19,36 +19,15 @@ namespace {
 class Pass : public ::testing::Test {
   protected:
     void SetUp() override {
-        hwnd = bare_window(400, 300);
-        palette_init();
-        set_colors(256);
-        LPbmi = static_cast<BITMAPINFO *>(farmalloc(BITMAPINFO_BYTES));
-        std::memset(LPbmi, 0, BITMAPINFO_BYTES);
-        LPbmpheader = static_cast<BITMAPFILEHEADER *>(farmalloc(BMP_FILE_HEADER_BYTES));
-        dib_info_header(&LPbmi->bmiHeader, 1, 1, 8);
-        dib_file_header(LPbmpheader, 256, 4);
-        lpbits = static_cast<DWORD *>(farmalloc(ROW_BUFFER_BYTES));
-        threads = 0;
+        bare_program(400, 300);
         cx = -0.75, cy = 0, w = 4.0, ca = cb = 0;
         max_count = 50;
         zq_flag = 0;
         ndp_flag = 1;
-        nHPos = nVPos = 0;
-        complete = 1;
         quazel_test::take_boxes();
     }
     void TearDown() override {
-        zq_stop();
-        threads = 0;
-        farfree(LPBits);
-        LPBits = nullptr;
-        farfree(LPbmi);
-        farfree(LPbmpheader);
-        farfree(lpbits);
-        farfree(Palette16);
-        farfree(Palette256);
-        DeleteObject(hpalette);
-        drop_window(hwnd);
+        drop_program();
         quazel_test::fail_allocations_from(0);
     }
     void set_colors(int n) {
