@@ -2,6 +2,7 @@
 // window thread would have used for each row, so DrawZQ hands the program the very records
 // of the one-thread computation. The window thread then only shows rows and answers messages.
 #include <bit>
+#include <exception>
 #include <memory>
 #include <thread>
 
@@ -56,22 +57,31 @@ bool follow() {
         ahead.reset();
         return false;
     }
-    if (!ahead || ahead->threads() != n) {
-        job_on = false;
-        ahead.reset();
-        ahead = std::make_unique<RowsAhead>(n, AHEAD_BYTES, [] { WakeMessage(); });
-    }
     const Job now{zq_row_input(), h, cy, comp_y, ndp_flag != 0, cj, cj};
-    if (job_on && job.next == cj && same_rows(job, now)) return true;
+    if (ahead && ahead->threads() == n && job_on && job.next == cj && same_rows(job, now))
+        return true;
+    job_on = false;
+    try {
+        if (!ahead || ahead->threads() != n) {
+            ahead.reset();
+            ahead = std::make_unique<RowsAhead>(n, AHEAD_BYTES, [] { WakeMessage(); });
+        }
+        ahead->start(
+            [j = now](unsigned k, std::uint32_t *rec) {
+                ZqRowInput in = j.in;
+                zq_set_row(in, j.h, j.comp_y, j.first - static_cast<int>(k), j.cy);
+                zq_row(in, j.ndp, rec);
+            },
+            static_cast<unsigned>(cj), zq_row_length(now.in.comp_x));
+    } catch (const std::exception &) {
+        // No threads or no memory for the rows ahead: the idle step computes them, as with
+        // one thread.
+        ahead.reset();
+        threads = 1;
+        return false;
+    }
     job = now;
     job_on = true;
-    ahead->start(
-        [j = now](unsigned k, std::uint32_t *rec) {
-            ZqRowInput in = j.in;
-            zq_set_row(in, j.h, j.comp_y, j.first - static_cast<int>(k), j.cy);
-            zq_row(in, j.ndp, rec);
-        },
-        static_cast<unsigned>(cj), zq_row_length(now.in.comp_x));
     return true;
 }
 

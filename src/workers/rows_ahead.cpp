@@ -44,18 +44,23 @@ unsigned RowsAhead::rows_ahead(unsigned count, unsigned length) const {
 }
 
 void RowsAhead::start(Compute compute, unsigned count, unsigned length) {
+    // Made first, so that a failed allocation leaves the job before as it was.
+    const unsigned slots = rows_ahead(count, length);
+    std::vector<std::uint32_t> ring(std::size_t{slots} * length);
+    std::vector<unsigned> held(slots, NONE);
+    auto fn = std::make_shared<const Compute>(std::move(compute));
     {
         std::lock_guard lock(m_);
         ++job_;
-        compute_ = std::make_shared<const Compute>(std::move(compute));
+        compute_ = std::move(fn);
         count_ = count;
         length_ = length;
-        slots_ = rows_ahead(count, length);
+        slots_ = slots;
         next_ = taken_ = 0;
         waiting_ = false;
         // Workers still on an old row write nothing here: they find its job gone.
-        ring_.resize(std::size_t{slots_} * length_);
-        held_.assign(slots_, NONE);
+        ring_.swap(ring);
+        held_.swap(held);
     }
     work_cv_.notify_all();
 }
