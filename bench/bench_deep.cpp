@@ -68,8 +68,9 @@ struct NdpRows {
 
 NdpRows ndp_rows(int zq_flag, double cx, double cy, double w, double ca, double cb) {
     NdpRows r;
-    const ZqView view = zq_view(cx, w, WIDTH, HEIGHT);
-    ZqRowInput in = zq_pass_input(view, ca, cb, zq_flag, WIDTH, LIMIT, 0);
+    const ZqPass pass = zq_pass(ZqDrawing{cx, cy, w, ca, cb, zq_flag, WIDTH, HEIGHT, LIMIT, 0});
+    const ZqView view = pass.view;
+    ZqRowInput in = pass.row;
     std::vector<std::uint32_t> rec(WIDTH);
     for (int cj = HEIGHT; cj >= 1; cj -= 9) {
         zq_set_row(in, view.h, HEIGHT, cj, cy);

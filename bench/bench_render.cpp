@@ -120,9 +120,11 @@ const ZqParams ONE_THREAD_VIEWS[] = {
 
 // The picture's tests: each pixel's raw count (colour mode 0), or the limit for 0.
 double picture_tests(const ZqParams &p, bool ndp) {
-    const ZqView view = zq_view(p.cx, p.w, p.comp_x, p.comp_y);
     const auto limit = static_cast<std::uint16_t>(p.max_count);
-    ZqRowInput in = zq_pass_input(view, p.ca, p.cb, p.zq_flag, p.comp_x, limit, 0);
+    const ZqPass pass =
+        zq_pass(ZqDrawing{p.cx, p.cy, p.w, p.ca, p.cb, p.zq_flag, p.comp_x, p.comp_y, limit, 0});
+    const ZqView view = pass.view;
+    ZqRowInput in = pass.row;
     std::vector<std::uint32_t> rec(static_cast<std::size_t>(p.comp_x));
     double tests = 0;
     for (int cj = p.comp_y; cj >= 1; --cj) {

@@ -41,8 +41,10 @@ struct Form {
 };
 
 inline std::vector<ZqRowInput> view_rows(const View &v, std::uint16_t color_flag) {
-    const ZqView view = zq_view(v.cx, v.w, v.width, v.height);
-    ZqRowInput in = zq_pass_input(view, v.ca, v.cb, v.zq_flag, v.width, v.max_count, color_flag);
+    const ZqPass pass = zq_pass(ZqDrawing{v.cx, v.cy, v.w, v.ca, v.cb, v.zq_flag, v.width, v.height,
+                                          v.max_count, color_flag});
+    const ZqView view = pass.view;
+    ZqRowInput in = pass.row;
     std::vector<ZqRowInput> rows;
     for (int cj = v.height; cj >= 1; cj -= v.row_step) {
         zq_set_row(in, view.h, v.height, cj, v.cy);

@@ -27,17 +27,20 @@ what the program knows in as arguments"
   "platform/qt|platform\
 |the Qt half reaches the engine and the codecs through a routine of platform/ (as \
 platform/res/pixeltext.h gives the icon's colours)"
-  "core|drawing palette files engine codec platform|${program}"
-  "drawing|core palette files engine codec platform|${program}"
-  "palette|core drawing files engine codec platform|${program}"
-  "files|core drawing palette engine codec platform|${program}"
+  "core|drawing palette files engine codec platform workers|${program}"
+  "drawing|core palette files engine codec platform workers|${program}"
+  "palette|core drawing files engine codec platform workers|${program}"
+  "files|core drawing palette engine codec platform workers|${program}"
+  "workers|\
+|the workers stand on the standard library alone: pass what a row needs in, and take its \
+bytes out"
   "render|deep engine codec platform\
 |the renderer has no window and no program-wide variables: use engine/, codec/, deep/ and \
 the toolkit-free platform/"
   "deep|engine\
 |the deep path stands on engine/, MPFR and the standard library")
 # Folders that take the standard library and nothing else in angle brackets.
-set(pure_folders engine codec)
+set(pure_folders engine codec workers)
 # Headers the build writes into its generated folder.
 set(generated quazel_version.h)
 # Only the layer's own test hooks include the test interface.

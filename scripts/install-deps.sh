@@ -15,7 +15,7 @@ packages=(
 # diagram's check and the toolkit-free parts on another processor under emulation.
 if [ "${1:-}" = test ]; then
   packages+=(
-    xvfb xauth xdotool imagemagick openbox x11-utils
+    xvfb xauth xdotool imagemagick openbox x11-utils wmctrl
     clang libclang-rt-14-dev clang-format graphviz
     desktop-file-utils appstream lintian dpkg-dev fakeroot file shared-mime-info libglib2.0-bin
     man-db time

@@ -43,14 +43,14 @@ int main(int argc, char **argv) {
     const std::uint32_t stride = dib_stride(W, bits);
 
     // Seahorse valley, where the set shows its spirals.
-    ZqView v = zq_view(-0.1592, 0.08, W, H);
-    ZqRowInput in = zq_pass_input(v, 0, 0, 0, W, 400, 0); // colour mode 0: raw counts
+    const ZqPass pass = zq_pass(ZqDrawing{-0.1592, -1.0317, 0.08, 0, 0, 0, W, H, 400, 0});
+    ZqRowInput in = pass.row; // colour mode 0: raw counts
     // Counts become a ramp through the 16 colours; the set itself stays black.
     static constexpr std::uint8_t ramp[] = {4, 12, 6, 14, 2, 10, 11, 3, 9, 1, 5, 13, 8, 7, 15};
     std::vector<std::uint8_t> index(W * H);
     std::vector<std::uint32_t> rec(W);
     for (int cj = H; cj >= 1; --cj) {
-        zq_set_row(in, v.h, H, cj, -1.0317);
+        zq_set_row(in, pass.view.h, H, cj, -1.0317);
         zq_row(in, false, rec.data());
         for (int x = 0; x < W; ++x) {
             unsigned count = rec[x] & 0xFFFF;

@@ -43,6 +43,7 @@ std::int32_t isx, ixx, iy, ia, ib;
 short complete = 1, cj, ci;
 DWORD bit_size, set;
 short color_flag, colors, palette, pal_flag, cpu_flag;
+short threads;
 
 short disp_x, disp_y, area_flag;
 short nHMax, nVMax, nHPos, nVPos, scrx, scry;

@@ -4,15 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "core/zq11.h"
 #include "platform/entry.h"
 #include "quazel_version.h"
 
 namespace {
 
 const char USAGE[] =
-    "usage: quazel [DRAWING.zq]\n"
+    "usage: quazel [--threads N] [DRAWING.zq]\n"
     "Draws the Mandelbrot set and Julia sets of z -> z^2 + c by escape-time iteration.\n"
     "  DRAWING.zq   open a saved drawing (its picture is DRAWING.bmp beside it)\n"
+    "  --threads N  threads computing the picture, 1 to 1024 (default: all cores;\n"
+    "               1 computes each row between messages, on the window's own thread)\n"
     "  --help       show this text and exit\n"
     "  --version    show the version and exit\n"
     "Drag over the picture to zoom; Operation > Condition sets the view, Operation > Size\n"
@@ -21,6 +24,16 @@ const char USAGE[] =
 int usage_error(const std::string &message) {
     std::fprintf(stderr, "quazel: %s\n%s", message.c_str(), USAGE);
     return 2;
+}
+
+// A whole number from 1 to 1024, else -1.
+int thread_count(const char *s) {
+    int n = 0;
+    for (const char *p = s; *p; ++p) {
+        if (*p < '0' || *p > '9' || n > 1024) return -1;
+        n = n * 10 + (*p - '0');
+    }
+    return *s && n >= 1 && n <= 1024 ? n : -1;
 }
 
 } // namespace
@@ -47,12 +60,18 @@ int program_arguments(int argc, char **argv, std::string &command_line) {
     bool options_done = false;
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
-        if (!options_done && std::strcmp(arg, "--") == 0)
+        if (!options_done && std::strcmp(arg, "--") == 0) {
             options_done = true;
-        else if (!options_done && arg[0] == '-' && arg[1] != '\0')
+        } else if (!options_done && std::strcmp(arg, "--threads") == 0) {
+            const int n = i + 1 < argc ? thread_count(argv[i + 1]) : -1;
+            if (n < 0) return usage_error("--threads needs a whole number from 1 to 1024");
+            threads = static_cast<short>(n);
+            ++i;
+        } else if (!options_done && arg[0] == '-' && arg[1] != '\0') {
             return usage_error(std::string("unknown option ") + arg);
-        else
+        } else {
             files.push_back(arg);
+        }
     }
     if (files.size() > 1)
         return usage_error(std::string("one drawing at a time: ") + files[0] + ", " + files[1] +

@@ -136,6 +136,12 @@ int WINMAIN(HINSTANCE hInst, HINSTANCE hPrevInst, LPSTR lpszCmdLine, int nCmdSho
         }
         if (complete) {
             // Nothing to draw: sleep until something happens instead of polling.
+            zq_cancel();
+            WaitMessage();
+            continue;
+        }
+        // The workers have not finished row cj: wait for it or for a message.
+        if (!zq_ready()) {
             WaitMessage();
             continue;
         }
@@ -147,6 +153,7 @@ int WINMAIN(HINSTANCE hInst, HINSTANCE hPrevInst, LPSTR lpszCmdLine, int nCmdSho
         }
     }
 
+    zq_stop();
     farfree(lpRect);
     farfree(lpbits);
     DeleteObject(hpalette);

@@ -68,6 +68,7 @@ extern short colors;           // size of the display's system palette
 extern short palette;          // 0x100 when the display has palettes (not Palette)
 extern short pal_flag;         // 1 while the swatch strip has its own palette realised
 extern short cpu_flag;         // processor class in the low byte, 0x100 with a coprocessor
+extern short threads;          // threads computing rows: 0 one per core; 1 the idle step alone
 
 // Window, scrolling and dialogs.
 extern short disp_x, disp_y, area_flag;              // client size; 1 = display size set apart
@@ -120,6 +121,9 @@ BOOL load_start_file(HWND hWnd);
 void zq_start();
 void zqmain();
 void DrawZQ();
+BOOL zq_ready(); // whether row cj is computed; when not, WaitMessage returns once it is
+void zq_cancel();
+void zq_stop();
 void palette_init();
 void palette_dib();
 

@@ -4,9 +4,9 @@
 #include "core/zq11.h"
 #include "engine/dib.h"
 #include "engine/view.h"
-#include "engine/zq11sub.h"
 
 void zq_start() {
+    zq_cancel();
     BITMAPINFOHEADER &ih = LPbmi->bmiHeader;
     ih.biBitCount = static_cast<WORD>(dib_bit_count(color_flag));
     palette_dib();
@@ -27,15 +27,15 @@ void zq_start() {
         complete = 1;
         return;
     }
-    ZqView v = zq_view(cx, w, comp_x, comp_y);
-    sx = v.sx;
-    h = v.h;
-    xx = v.xx;
-    ZqRowInput pass = zq_pass_input(v, ca, cb, zq_flag, comp_x, max_count, color_flag);
-    isx = pass.isx;
-    ixx = pass.ixx;
-    ia = pass.ia;
-    ib = pass.ib;
+    const ZqPass pass =
+        zq_pass(ZqDrawing{cx, cy, w, ca, cb, zq_flag, comp_x, comp_y, max_count, color_flag});
+    sx = pass.view.sx;
+    h = pass.view.h;
+    xx = pass.view.xx;
+    isx = pass.row.isx;
+    ixx = pass.row.ixx;
+    ia = pass.row.ia;
+    ib = pass.row.ib;
 
     complete = 0;
     cj = comp_y;

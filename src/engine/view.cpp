@@ -21,22 +21,22 @@ double zq_row_y(double h, int comp_y, int cj, double cy) {
     return dy + cy;
 }
 
-ZqRowInput zq_pass_input(const ZqView &view, double ca, double cb, int zq_flag, int comp_x,
-                         std::uint16_t max_count, int color_flag) {
-    ZqRowInput in{};
-    in.zq_flag = zq_flag;
-    in.comp_x = static_cast<std::uint16_t>(comp_x);
-    in.max_count = max_count;
-    in.color_flag = static_cast<std::uint16_t>(color_flag);
-    in.isx = to_fixed(view.sx);
-    in.ixx = to_fixed(view.xx);
-    in.ia = to_fixed(ca);
-    in.ib = to_fixed(cb);
-    in.sx = view.sx;
-    in.xx = view.xx;
-    in.ca = ca;
-    in.cb = cb;
-    return in;
+ZqPass zq_pass(const ZqDrawing &d) {
+    ZqPass p{zq_view(d.cx, d.w, d.comp_x, d.comp_y), {}};
+    ZqRowInput &in = p.row;
+    in.zq_flag = d.zq_flag;
+    in.comp_x = static_cast<std::uint16_t>(d.comp_x);
+    in.max_count = d.max_count;
+    in.color_flag = static_cast<std::uint16_t>(d.color_flag);
+    in.isx = to_fixed(p.view.sx);
+    in.ixx = to_fixed(p.view.xx);
+    in.ia = to_fixed(d.ca);
+    in.ib = to_fixed(d.cb);
+    in.sx = p.view.sx;
+    in.xx = p.view.xx;
+    in.ca = d.ca;
+    in.cb = d.cb;
+    return p;
 }
 
 void zq_set_row(ZqRowInput &in, double h, int comp_y, int cj, double cy) {

@@ -168,6 +168,8 @@ void PostQuitMessage(int code);
 BOOL PeekMessage(MSG *msg, HWND hwnd, UINT first, UINT last, UINT remove);
 BOOL GetMessage(MSG *msg, HWND hwnd, UINT first, UINT last);
 void WaitMessage();
+// The layer's own: makes the current or the next WaitMessage return. Safe on any thread.
+void WakeMessage();
 BOOL TranslateMessage(const MSG *msg);
 LRESULT DispatchMessage(const MSG *msg);
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -26,6 +26,14 @@ std::uint32_t row_stride(const RenderJob &job) {
                       static_cast<std::uint32_t>(dib_bit_count(job.color_flag)));
 }
 
+ZqDrawing drawing(const RenderJob &job) {
+    const ZqParams &p = job.params;
+    return ZqDrawing{p.cx,          p.cy,     p.w,
+                     p.ca,          p.cb,     p.zq_flag,
+                     p.comp_x,      p.comp_y, static_cast<std::uint16_t>(p.max_count),
+                     job.color_flag};
+}
+
 // Row k of the file is the drawing pass's row cj = comp_y - k when the file starts at the
 // bottom (BMP), cj = k + 1 when it starts at the top (PNG). Workers claim
 // rows in file order, each going to ring slot k mod slots once the writer has emptied it; the
@@ -34,13 +42,10 @@ std::uint32_t row_stride(const RenderJob &job) {
 class RowRing {
   public:
     RowRing(const RenderJob &job, bool top_first, unsigned slots)
-        : job_(job), top_first_(top_first),
-          view_(zq_view(job.params.cx, job.params.w, job.params.comp_x, job.params.comp_y)),
-          pass_(zq_pass_input(view_, job.params.ca, job.params.cb, job.params.zq_flag,
-                              job.params.comp_x, static_cast<std::uint16_t>(job.params.max_count),
-                              job.color_flag)),
-          height_(static_cast<unsigned>(job.params.comp_y)), stride_(row_stride(job)),
-          slots_(slots), bytes_(static_cast<std::size_t>(slots) * stride_), row_of_(slots) {
+        : job_(job), top_first_(top_first), view_(zq_pass(drawing(job)).view),
+          pass_(zq_pass(drawing(job)).row), height_(static_cast<unsigned>(job.params.comp_y)),
+          stride_(row_stride(job)), slots_(slots),
+          bytes_(static_cast<std::size_t>(slots) * stride_), row_of_(slots) {
         for (Slot &s : row_of_)
             s.row.store(NO_ROW, std::memory_order_relaxed);
     }

@@ -1,33 +1,10 @@
 # Shared by the scripts that drive Quazel's File menu on Xvfb with openbox. Source it after
-# xvfb_lib.sh, with `app` and `render` set; it starts openbox and gives the steps below.
+# xvfb_lib.sh, with `app` and `render` set; it starts openbox (desktop_lib.sh) and gives the
+# steps below.
 # Drawings live in $work/drawings, where the program is started.
-for tool in openbox xprop xwininfo; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh)"
-done
-
-openbox --sm-disable >"$work/openbox.out" 2>&1 &
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for 100 wm_running || fail "openbox did not start"
+# shellcheck source=desktop_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/desktop_lib.sh"
 mkdir -p "$work/drawings"
-
-shoot() { import -window root "$work/shot.png"; }
-differing() { # x y w h picture: pixels of that screen region that differ from the picture
-    convert "$work/shot.png" -crop "${3}x${4}+${1}+${2}" +repage "$work/region.png"
-    compare -metric AE "$work/region.png" "$5" null: 2>&1 | sed 's/[^0-9].*//'
-}
-
-windows() { xdotool search --onlyvisible --name '^Quazel' 2>/dev/null | wc -l; }
-main_window() { xdotool search --onlyvisible --name '^Quazel$' | head -n1; }
-focus() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
-# X Y WIDTH HEIGHT of the window's inside (the window manager's frame left out).
-geometry() {
-    local info
-    info=$(xwininfo -id "$window")
-    X=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-    Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-    WIDTH=$(sed -n 's/^ *Width: *//p' <<<"$info")
-    HEIGHT=$(sed -n 's/^ *Height: *//p' <<<"$info")
-}
 
 # Starts the program in the drawing folder, with the arguments given, in a fresh 400 x 300
 # window, and answers the title screen with Return.

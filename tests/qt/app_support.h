@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "core/zq11.h"
+#include "drawing/drawzq.h"
+#include "engine/dib.h"
 #include "platform/testapi.h"
 
 struct Step {
@@ -103,4 +105,24 @@ inline unsigned block_index(int x, int y) {
     const BYTE *row = LPBits + stride * static_cast<DWORD>(ih.biHeight - 1 - y);
     if (ih.biBitCount == 8) return row[x];
     return x & 1 ? row[x / 2] & 0x0F : row[x / 2] >> 4;
+}
+
+// The pixel block the one-thread pass makes of the drawing as the variables describe it.
+inline std::vector<BYTE> one_thread_block() {
+    const short row = cj;
+    const int bits = LPbmi->bmiHeader.biBitCount;
+    const DWORD stride = dib_stride(static_cast<DWORD>(comp_x), static_cast<DWORD>(bits));
+    std::vector<BYTE> block(stride * static_cast<DWORD>(comp_y), 0);
+    std::vector<std::uint32_t> rec(ROW_BUFFER_BYTES / 4);
+    for (cj = comp_y; cj >= 1; --cj) {
+        zq_row(zq_row_input(), ndp_flag != 0, rec.data());
+        dib_pack_row(rec.data(), static_cast<unsigned>(comp_x), bits,
+                     block.data() + stride * static_cast<DWORD>(comp_y - cj));
+    }
+    cj = row;
+    return block;
+}
+
+inline std::vector<BYTE> pixel_block() {
+    return std::vector<BYTE>(LPBits, LPBits + bit_size);
 }

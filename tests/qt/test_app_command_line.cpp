@@ -54,7 +54,7 @@ TEST(CommandLine, UnknownOptionsAndSecondDrawingsAreUsageErrors) {
     for (const auto &c : cases) {
         const Outcome r = run_quazel(c.args);
         EXPECT_EQ(r.status, 2) << c.args << ": " << r.err;
-        EXPECT_NE(r.err.find(std::string(c.says) + "usage: quazel [DRAWING.zq]\n"),
+        EXPECT_NE(r.err.find(std::string(c.says) + "usage: quazel [--threads N] [DRAWING.zq]\n"),
                   std::string::npos)
             << c.args << ": " << r.err;
         EXPECT_TRUE(r.out.empty()) << c.args << ": " << r.out;
@@ -65,7 +65,8 @@ TEST(CommandLine, HelpAndVersionWinOverWhatElseIsGiven) {
     for (const char *args : {"--help", "-h", "--bogus --help", "a.zq b.zq -h"}) {
         const Outcome r = run_quazel(args);
         EXPECT_EQ(r.status, 0) << args;
-        EXPECT_EQ(r.out.rfind("usage: quazel [DRAWING.zq]\n", 0), 0u) << args << ": " << r.out;
+        EXPECT_EQ(r.out.rfind("usage: quazel [--threads N] [DRAWING.zq]\n", 0), 0u)
+            << args << ": " << r.out;
     }
     const Outcome v = run_quazel("a.zq b.zq --version");
     EXPECT_EQ(v.status, 0);

@@ -289,6 +289,7 @@ TEST_F(Editor, OkInTheSameModeRecoloursAHalfFinishedDrawingWhichGoesOn) {
     DWORD size_before = 0, size_after = 0;
     BYTE red = 0;
     std::array<BYTE, 4> table0{};
+    std::vector<BYTE> block, want;
     run_program({
         {[] { return drawing_runs() && cj < comp_y / 2; },
          [&] {
@@ -313,8 +314,13 @@ TEST_F(Editor, OkInTheSameModeRecoloursAHalfFinishedDrawingWhichGoesOn) {
              red = Palette256->palPalEntry[0].peRed;
              std::memcpy(table0.data(), &LPbmi->bmiColors[0], 4);
          }},
-        {drawing_done, [] {}},
+        {drawing_done,
+         [&] {
+             block = pixel_block();
+             want = one_thread_block();
+         }},
     });
+    EXPECT_EQ(block, want) << "the rows computed ahead before the change went on";
     EXPECT_EQ(rows_after, rows_left);
     EXPECT_EQ(complete_after, 0);
     EXPECT_NE(after, before);

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <QTimer>
+#include <chrono>
+#include <thread>
 
 #include "test_window_support.h"
 
@@ -130,6 +132,33 @@ TEST_F(Queue, WaitMessageReturnsAtOnceWhenWorkIsThereAndSleepsOtherwise) {
     while (!PeekMessage(&m, HWND(), 0, 0, PM_REMOVE))
         WaitMessage();
     EXPECT_EQ(m.message, WM_USER + 1u);
+    EXPECT_FALSE(woken_by_watchdog);
+}
+
+// Another thread ends a wait with nothing in the queue and no Qt event, and a wake that
+// comes before the wait is kept for it. The watchdog would end a lost wait after 3 s.
+TEST_F(Queue, WakeMessageFromAnotherThreadEndsTheWait) {
+    make();
+    bool woken_by_watchdog = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] { woken_by_watchdog = true; });
+    watchdog.start(3000);
+    MSG m;
+    while (PeekMessage(&m, HWND(), 0, 0, PM_REMOVE)) {
+    }
+
+    std::thread early([] { WakeMessage(); });
+    early.join();
+    WaitMessage();
+    EXPECT_FALSE(woken_by_watchdog);
+
+    std::thread late([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        WakeMessage();
+    });
+    WaitMessage();
+    late.join();
     EXPECT_FALSE(woken_by_watchdog);
 }
 

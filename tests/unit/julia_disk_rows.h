@@ -12,8 +12,9 @@
 
 inline std::vector<ZqRowInput> julia_disk_rows() {
     constexpr int W = 320, H = 240;
-    const ZqView view = zq_view(0.0, 3.0, W, H);
-    ZqRowInput in = zq_pass_input(view, 0.055, 0.0779, 1, W, 300, 0);
+    const ZqPass pass = zq_pass(ZqDrawing{0.0, 0.0, 3.0, 0.055, 0.0779, 1, W, H, 300, 0});
+    const ZqView &view = pass.view;
+    ZqRowInput in = pass.row;
     std::vector<ZqRowInput> rows;
     for (int cj = H; cj >= 1; cj -= 3) {
         zq_set_row(in, view.h, H, cj, 0.0);

@@ -497,8 +497,10 @@ TEST(DeepShallow, AgreesWithTheExtendedPath) {
         s.comp_x = W;
         s.comp_y = H;
         const std::vector<std::uint32_t> got = deep_picture(s);
-        const ZqView view = zq_view(c.cx, c.w, W, H);
-        ZqRowInput in = zq_pass_input(view, c.ca, c.cb, c.zq_flag, W, c.limit, 0);
+        const ZqPass pass =
+            zq_pass(ZqDrawing{c.cx, c.cy, c.w, c.ca, c.cb, c.zq_flag, W, H, c.limit, 0});
+        const ZqView view = pass.view;
+        ZqRowInput in = pass.row;
         std::vector<std::uint32_t> want, rec(W);
         for (int cj = H; cj >= 1; --cj) {
             zq_set_row(in, view.h, H, cj, c.cy);

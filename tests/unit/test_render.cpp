@@ -87,9 +87,11 @@ Bytes assemble(const RenderJob &job) {
                     job.color_flag);
 
     std::uint8_t *block = out.data() + dib_bits_offset(job.color_flag);
-    ZqView v = zq_view(p.cx, p.w, p.comp_x, p.comp_y);
-    ZqRowInput in = zq_pass_input(v, p.ca, p.cb, p.zq_flag, p.comp_x,
-                                  static_cast<std::uint16_t>(p.max_count), job.color_flag);
+    const ZqPass pass =
+        zq_pass(ZqDrawing{p.cx, p.cy, p.w, p.ca, p.cb, p.zq_flag, p.comp_x, p.comp_y,
+                          static_cast<std::uint16_t>(p.max_count), job.color_flag});
+    const ZqView v = pass.view;
+    ZqRowInput in = pass.row;
     std::vector<std::uint32_t> rec(zq_row_length(in.comp_x));
     std::size_t set = 0;
     for (int cj = p.comp_y; cj >= 1; --cj) {
@@ -153,8 +155,10 @@ TEST(RenderBmp, ThreadCountDoesNotChangeBytes) {
 
 // Row cj of a 16 x 8 view centred below the axis, packed at 8 bits.
 std::vector<std::uint8_t> packed_row(const ZqParams &p, int cj) {
-    ZqView v = zq_view(p.cx, p.w, p.comp_x, p.comp_y);
-    ZqRowInput in = zq_pass_input(v, p.ca, p.cb, p.zq_flag, p.comp_x, 50, 256);
+    const ZqPass pass =
+        zq_pass(ZqDrawing{p.cx, p.cy, p.w, p.ca, p.cb, p.zq_flag, p.comp_x, p.comp_y, 50, 256});
+    const ZqView v = pass.view;
+    ZqRowInput in = pass.row;
     zq_set_row(in, v.h, p.comp_y, cj, p.cy);
     std::vector<std::uint32_t> rec(p.comp_x);
     zq_row(in, true, rec.data());

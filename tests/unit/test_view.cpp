@@ -24,7 +24,7 @@ TEST(View, StartUpViewOn400Columns) {
     EXPECT_EQ(v.sx, -2.75);
     EXPECT_EQ(v.xx, 0.01);
     EXPECT_EQ(v.h, 3.0);
-    ZqRowInput in = zq_pass_input(v, 0.0, 0.0, 0, 400, 50, 256);
+    ZqRowInput in = zq_pass(ZqDrawing{-0.75, 0.0, 4.0, 0.0, 0.0, 0, 400, 300, 50, 256}).row;
     EXPECT_EQ(in.ixx, 1342177); // 0.01 · 2^27 = 1342177.28, truncated
     EXPECT_EQ(in.isx, -369098752);
 }
@@ -74,9 +74,13 @@ TEST(View, LargestPictureStaysWithinSixteenBits) {
     EXPECT_GT(zq_row_y(h, 32767, 32767, 0.0), 0.49);
 }
 
-TEST(View, PassInputCarriesEveryField) {
-    ZqView v = zq_view(0.5, 1.0, 640, 480);
-    ZqRowInput in = zq_pass_input(v, -0.75, 0.1, 1, 640, 65535, 16);
+TEST(View, PassCarriesEveryField) {
+    const ZqView v = zq_view(0.5, 1.0, 640, 480);
+    const ZqPass pass = zq_pass(ZqDrawing{0.5, 0.3, 1.0, -0.75, 0.1, 1, 640, 480, 65535, 16});
+    EXPECT_EQ(pass.view.sx, v.sx);
+    EXPECT_EQ(pass.view.h, v.h);
+    EXPECT_EQ(pass.view.xx, v.xx);
+    const ZqRowInput &in = pass.row;
     EXPECT_EQ(in.zq_flag, 1);
     EXPECT_EQ(in.comp_x, 640);
     EXPECT_EQ(in.max_count, 65535);
@@ -92,7 +96,7 @@ TEST(View, PassInputCarriesEveryField) {
 }
 
 TEST(View, SetRowKeepsFixedCopyOfStoredY) {
-    ZqRowInput in = zq_pass_input(zq_view(0.0, 4.0, 4, 4), 0.0, 0.0, 0, 4, 50, 256);
+    ZqRowInput in = zq_pass(ZqDrawing{0.0, 0.0, 4.0, 0.0, 0.0, 0, 4, 4, 50, 256}).row;
     zq_set_row(in, 4.0, 4, 1, 0.25); // (4/4)·(1 - 2) + 0.25
     EXPECT_EQ(in.y, -0.75);
     EXPECT_EQ(in.iy, -100663296);

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "core/zq11.h"
+#include "drawing/drawzq.h"
 #include "engine/dib.h"
 #include "engine/fixed.h"
 #include "platform/testapi.h"
-#include "support/bare_window.h"
+#include "support/bare_program.h"
 
 namespace {
 
@@ -15,33 +19,15 @@ namespace {
 class Pass : public ::testing::Test {
   protected:
     void SetUp() override {
-        hwnd = bare_window(400, 300);
-        palette_init();
-        set_colors(256);
-        LPbmi = static_cast<BITMAPINFO *>(farmalloc(BITMAPINFO_BYTES));
-        std::memset(LPbmi, 0, BITMAPINFO_BYTES);
-        LPbmpheader = static_cast<BITMAPFILEHEADER *>(farmalloc(BMP_FILE_HEADER_BYTES));
-        dib_info_header(&LPbmi->bmiHeader, 1, 1, 8);
-        dib_file_header(LPbmpheader, 256, 4);
-        lpbits = static_cast<DWORD *>(farmalloc(ROW_BUFFER_BYTES));
+        bare_program(400, 300);
         cx = -0.75, cy = 0, w = 4.0, ca = cb = 0;
         max_count = 50;
         zq_flag = 0;
         ndp_flag = 1;
-        nHPos = nVPos = 0;
-        complete = 1;
         quazel_test::take_boxes();
     }
     void TearDown() override {
-        farfree(LPBits);
-        LPBits = nullptr;
-        farfree(LPbmi);
-        farfree(LPbmpheader);
-        farfree(lpbits);
-        farfree(Palette16);
-        farfree(Palette256);
-        DeleteObject(hpalette);
-        drop_window(hwnd);
+        drop_program();
         quazel_test::fail_allocations_from(0);
     }
     void set_colors(int n) {
@@ -62,6 +48,32 @@ class Pass : public ::testing::Test {
             zqmain();
             if (--cj == 0) complete = 1;
         }
+    }
+    // Runs the pass to its end, each row checked as it is shown against the kernel's row from
+    // the variables as they stand then: what the one-thread idle step computes.
+    void run_checking_rows() {
+        std::vector<std::uint32_t> want(ROW_BUFFER_BYTES / 4);
+        while (!complete) {
+            zq_row(zq_row_input(), ndp_flag != 0, want.data());
+            zqmain();
+            ASSERT_TRUE(std::equal(want.begin(), want.begin() + comp_x, lpbits)) << "row " << cj;
+            if (--cj == 0) complete = 1;
+        }
+    }
+    std::vector<BYTE> finished_block(int thread_count) {
+        threads = static_cast<short>(thread_count);
+        zq_start();
+        run_rows(100000);
+        EXPECT_EQ(complete, 1);
+        return std::vector<BYTE>(LPBits, LPBits + bit_size);
+    }
+    // Gives the workers time to fill their ring.
+    static void let_workers_run_ahead() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    void boundary_view() {
+        cx = -0.745, cy = 0.11, w = 0.02;
+        max_count = 400;
     }
     unsigned block_index(int x, int row_from_bottom) const {
         DWORD stride = dib_stride(comp_x, LPbmi->bmiHeader.biBitCount);
@@ -216,6 +228,96 @@ TEST_F(Pass, SizesWithoutRowsStartNothing) {
         zq_start();
         EXPECT_EQ(complete, 1) << x << "x" << yy;
     }
+}
+
+TEST_F(Pass, WorkersGiveTheOneThreadPictureOnBothPathsAndModes) {
+    boundary_view();
+    set_size(83, 61);
+    for (int colors : {256, 16})
+        for (int path : {0, 1}) {
+            SCOPED_TRACE(colors * 10 + path);
+            set_colors(colors);
+            ndp_flag = static_cast<short>(path);
+            const std::vector<BYTE> one = finished_block(1);
+            for (int n : {2, 5})
+                EXPECT_EQ(finished_block(n), one) << n << " threads";
+        }
+}
+
+#if defined(__x86_64__)
+// At the edge of what the extended format resolves, 53-bit arithmetic draws another picture.
+// New workers start with the window thread's control word; each row must set its own.
+TEST_F(Pass, WorkersRunTheExtendedPathAtFullPrecisionWhateverTheThreadsWord) {
+    cx = -7.436438870371510e-01, cy = 1.318259042053300e-01, w = 1.2e-13;
+    max_count = 3000;
+    set_size(48, 36);
+    const std::vector<BYTE> one = finished_block(1);
+    std::uint16_t word = 0, doubles = 0x027F;
+    asm volatile("fnstcw %0" : "=m"(word));
+    asm volatile("fldcw %0" : : "m"(doubles));
+    zq_stop(); // the workers made from here inherit the 53-bit word
+    const std::vector<BYTE> ahead = finished_block(3);
+    asm volatile("fldcw %0" : : "m"(word));
+    EXPECT_EQ(ahead, one);
+}
+#endif
+
+// Condition OK, Size and Load restart the pass through zq_start; NDP changes the path with no
+// restart. Each comes while the workers hold rows of the drawing before it.
+TEST_F(Pass, ChangesMidPassNeverShowARowOfTheDrawingBefore) {
+    struct Change {
+        const char *by;
+        std::function<void()> change;
+        bool restart;
+    } changes[] = {
+        {"Condition", [] { cx = -0.7449, max_count = 300; }, true},
+        {"Size", [this] { set_size(70, 61); }, true},
+        {"Load", [] { zq_flag = 1, ca = -0.8, cb = 0.156, cx = 0, cy = 0, w = 3.2; }, true},
+        {"NDP", [] { ndp_flag = static_cast<short>(1 - ndp_flag); }, false},
+    };
+    for (const Change &c : changes)
+        for (int path : {0, 1}) {
+            SCOPED_TRACE(std::string(c.by) + (path ? " ndp" : " fixed"));
+            threads = 4;
+            boundary_view();
+            zq_flag = 0;
+            ndp_flag = static_cast<short>(path);
+            set_size(83, 61);
+            zq_start();
+            run_rows(5);
+            let_workers_run_ahead();
+            c.change();
+            if (c.restart) zq_start();
+            run_checking_rows();
+        }
+}
+
+// What Save writes mid-drawing is the block: it must hold the rows shown and nothing beyond.
+TEST_F(Pass, TheBlockHoldsOnlyTheRowsShownWhileWorkersRunAhead) {
+    threads = 4;
+    boundary_view();
+    set_size(83, 61);
+    zq_start();
+    run_rows(7);
+    let_workers_run_ahead();
+    const DWORD stride = dib_stride(83, 8);
+    EXPECT_EQ(set, 7 * stride);
+    EXPECT_EQ(std::count(LPBits + set, LPBits + bit_size, 0), static_cast<long>(bit_size - set));
+    EXPECT_GT(std::count(LPBits, LPBits + set, 0), 0);
+    EXPECT_LT(std::count(LPBits, LPBits + set, 0), static_cast<long>(set));
+}
+
+// One thread: the idle step computes each row itself, so a row is always there to take.
+TEST_F(Pass, OneThreadNeverWaits) {
+    threads = 1;
+    boundary_view();
+    set_size(83, 61);
+    zq_start();
+    for (int i = 0; i < 61; ++i) {
+        ASSERT_TRUE(zq_ready());
+        run_rows(1);
+    }
+    EXPECT_EQ(complete, 1);
 }
 
 } // namespace

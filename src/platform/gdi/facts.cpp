@@ -105,6 +105,10 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
     return plat::recorded_box_answer(owner, text, caption, style, &queued, nullptr);
 }
 
+void WakeMessage() {
+    if (plat::hooks().wake) plat::hooks().wake();
+}
+
 void MessageBeep(UINT kind) {
     plat::count_beep();
     if (plat::hooks().beep) plat::hooks().beep(kind);

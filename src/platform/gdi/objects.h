@@ -132,6 +132,7 @@ struct Hooks {
     void (*beep)(UINT kind) = nullptr;
     void (*palette_changed)(HWND realizer) = nullptr;
     void (*screen_size)(int *w, int *h) = nullptr;
+    void (*wake)() = nullptr; // called on any thread
 };
 Hooks &hooks();
 

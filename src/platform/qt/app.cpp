@@ -92,6 +92,7 @@ void start_layer(int &argc, char **argv) {
             qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
         owned_app() = std::make_unique<QApplication>(argc, argv);
     }
+    track_dispatcher(true);
     if (instance) return;
     QApplication::setStyle(new LayerStyle);
     install_translations();
@@ -100,6 +101,7 @@ void start_layer(int &argc, char **argv) {
     h.beep = beep;
     h.palette_changed = palette_changed;
     h.screen_size = screen_size;
+    h.wake = wake_events;
 #if QT_CONFIG(sessionmanager)
     // The program's question needs the user; without leave to ask, it is not asked.
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [](QSessionManager &m) {
@@ -120,6 +122,7 @@ void stop_layer() {
         }
     }
     collect_retired();
+    track_dispatcher(false);
     owned_app().reset();
 }
 

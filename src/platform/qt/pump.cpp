@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
+#include <atomic>
 #include <vector>
 
 #include "platform/qt/layer.h"
@@ -16,6 +17,8 @@ namespace {
 // Rounds of Qt events and handlers on the stack.
 int handler_depth = 0;
 bool pump_busy = false;
+// The program thread's dispatcher, for wakes from other threads.
+std::atomic<QAbstractEventDispatcher *> dispatcher{nullptr};
 
 struct Graveyard {
     std::vector<QPointer<QWidget>> widgets;
@@ -78,6 +81,16 @@ void wait_events() {
     flush_windows();
     HandlerScope handlers;
     pump_busy = QAbstractEventDispatcher::instance()->processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// A wake before the wait is kept by the dispatcher until its next round, so none is lost.
+void wake_events() {
+    if (QAbstractEventDispatcher *d = dispatcher.load(std::memory_order_acquire)) d->wakeUp();
+}
+
+void track_dispatcher(bool on) {
+    dispatcher.store(on ? QAbstractEventDispatcher::instance() : nullptr,
+                     std::memory_order_release);
 }
 
 bool take_pump_busy() {

@@ -14,6 +14,10 @@ namespace plat::qt {
 bool pump_events();
 // Blocks until Qt has something to handle, and handles it.
 void wait_events();
+// Ends the wait of wait_events, or the next one; safe on any thread once the dispatcher is
+// tracked (from start to stop of the layer).
+void wake_events();
+void track_dispatcher(bool on);
 // Whether the last round handled something; reading it clears it.
 bool take_pump_busy();
 
