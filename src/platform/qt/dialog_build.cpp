@@ -143,7 +143,8 @@ bool DialogWindow::add_control(const ControlTemplate &t, const DialogUnits &u) {
     const HWND h = adopt_window(std::move(rec));
     if (!h) return false;
     const QRect geometry = text_room(t, u, font());
-    window_set_client_size(w, geometry.width(), geometry.height());
+    const qreal scale = shows_picture(t) ? devicePixelRatioF() : 1.0;
+    window_set_client_size(w, qRound(geometry.width() * scale), qRound(geometry.height() * scale));
 
     Control *c = make_control(t, h, self_, this);
     w->toolkit = static_cast<Companion *>(c);

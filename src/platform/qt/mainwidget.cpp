@@ -135,8 +135,7 @@ MainWidget::MainWidget(HWND hwnd, const WindowClass &cls, DWORD style, const QSt
     // The menu bar's height depends on the final style and font.
     ensurePolished();
     update_size_limits();
-    outer_ = outer.expandedTo(QSize(0, 0));
-    resize(to_units(outer_.width()), to_units(outer_.height()));
+    resize(outer.expandedTo(QSize(0, 0)));
     outer_ = QSize(to_device(width()), to_device(height()));
     apply_geometry(false);
 }
@@ -184,12 +183,12 @@ void MainWidget::update_size_limits() {
         const int h = menu_->heightForWidth(width);
         height = std::max(height, h > 0 ? h : menu_->sizeHint().height());
     }
-    if (!pinned_) setMinimumSize(width, height);
+    setMinimumSize(width, height);
 }
 
 void MainWidget::set_outer_size(QSize size) {
     QSize want(to_units(std::max(size.width(), 0)), to_units(std::max(size.height(), 0)));
-    if (QScreen *s = screen(); s && !pinned_) {
+    if (QScreen *s = screen()) {
         const QRect free = s->availableGeometry();
         const QSize frame = isVisible() ? frameGeometry().size() - this->size() : QSize(0, 0);
         want = want.boundedTo(free.size() - frame);
@@ -201,13 +200,19 @@ void MainWidget::set_outer_size(QSize size) {
                          std::min(at.y(), free.bottom() + 1 - frame.height() - want.height())));
         if (at != pos() && isVisible()) move(at);
     }
-    if (pinned_) setFixedSize(want);
+    held_ = want;
     // Set first: the resize comes back to resizeEvent at once, and is no change from outside.
     outer_ = QSize(to_device(want.width()), to_device(want.height()));
     resize(want);
     // Qt may have kept the size within the widget's limits; that size counts.
     outer_ = QSize(to_device(width()), to_device(height()));
     apply_geometry(true);
+    held_client_ = client_size();
+}
+
+QSize MainWidget::client_size() const {
+    const WindowRec *w = lookup<WindowRec>(hwnd_);
+    return w ? QSize(w->client.w, w->client.h) : QSize();
 }
 
 void MainWidget::set_state(Qt::WindowStates state) {
@@ -233,11 +238,14 @@ void MainWidget::hold_still(bool hold) {
     if (hold == pinned_) return;
     pinned_ = hold;
     if (hold) {
-        setFixedSize(size());
+        // Fixed size hints would make the window manager drop a maximised or tiled state,
+        // so a change from outside is undone instead, a few times at most: a tiling manager
+        // that insists wins, and the program hears of it afterwards.
+        held_ = size();
+        held_client_ = client_size();
+        undos_left_ = 3;
         return;
     }
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    update_size_limits();
     // Not inside the modal call that enabled it: its caller still runs.
     QTimer::singleShot(0, this, [this] { report_held(); });
 }
@@ -347,6 +355,15 @@ void MainWidget::resizeEvent(QResizeEvent *e) {
     const HandlerScope handler; // Qt may call it from within the layer's own resize
     outer_ = device;
     apply_geometry(true, true);
+    if (pinned_ && e->size() != held_ && undos_left_ > 0 &&
+        !(state_ & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
+        --undos_left_;
+        QTimer::singleShot(0, this, [this] {
+            if (pinned_ && size() != held_) resize(held_);
+        });
+    } else if (pinned_ && e->size() == held_ && client_size() == held_client_) {
+        owed_ = false; // undone: nothing changed for the program
+    }
 }
 
 void MainWidget::changeEvent(QEvent *e) {
