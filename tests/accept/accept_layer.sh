@@ -2,8 +2,8 @@
 # Quazel's windowing layer on a desktop with a window manager (Xvfb + openbox), driven by
 # real input: the title question answered with Y while a resize is tried under it, the
 # Condition and Size dialogs holding the window still, the arrow keys from File to Help, a
-# help link followed and Back, and the picture at QT_SCALE_FACTOR=2 matched pixel for pixel
-# against the batch renderer. Usage: accept_layer.sh QUAZEL QUAZEL_RENDER
+# help link followed and Back (the scaled desktop is accept_desktop.sh's).
+# Usage: accept_layer.sh QUAZEL QUAZEL_RENDER
 set -euo pipefail
 export LC_ALL=C
 
@@ -179,38 +179,6 @@ back=$(differing "$work/help-index.png" "$work/help-back.png")
 [ "$moved" -gt 5000 ] && [ "$back" -lt 500 ] ||
     fail "Back did not return to the index ($moved pixels moved, $back differ after Back)"
 echo "$tag: a help link followed, and Back"
-stop_app
-
-# ---- At QT_SCALE_FACTOR=2 every picture pixel is one screen pixel.
-start_app QT_SCALE_FACTOR=2
-focus "$box"
-xdotool key y
-wait_for 50 eval '[ "$(windows "^Quazel$")" -eq 1 ]' || fail "Y did not answer the title box at scale 2"
-matches_at() { # width height: the client below a menu bar of some height shows the picture
-    local w=$1 h=$2 m
-    geometry "$main"
-    shoot
-    for m in $(seq 20 2 120); do
-        "$render" --quiet --size "${w}x$((h - m))" "$work/scaled.bmp" >/dev/null ||
-            fail "quazel-render failed"
-        crop "$X" $((Y + m)) "$w" $((h - m)) "$work/region.png"
-        if [ "$(differing "$work/region.png" "$work/scaled.bmp")" = "0" ]; then
-            menu=$m
-            return 0
-        fi
-    done
-    return 1
-}
-geometry "$main"
-[ "$WIDTH" -eq 400 ] && [ "$HEIGHT" -eq 300 ] ||
-    fail "at scale 2 the window is ${WIDTH}x$HEIGHT screen pixels, not 400x300"
-wait_for 100 matches_at 400 300 || fail "at scale 2 the picture is not the renderer's, pixel for pixel"
-echo "$tag: at scale 2 the picture matches the renderer (menu bar $menu pixels)"
-xdotool windowsize "$main" 800 600
-wait_for 50 eval 'geometry "$main"; [ "$WIDTH" -eq 800 ]' || fail "the window did not grow to 800x600"
-wait_for 150 matches_at 800 600 ||
-    fail "at scale 2 the doubled window's picture is not the renderer's, pixel for pixel"
-echo "$tag: at scale 2 the doubled window matches the renderer"
 stop_app
 
 kill "$wm_pid" 2>/dev/null || true

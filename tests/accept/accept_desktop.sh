@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# Quazel as a desktop program under a window manager (Xvfb + openbox), driven by real input:
+# a maximised window stays maximised, in place and unchanged through every dialog and box,
+# and at QT_SCALE_FACTOR=2 the window is as large on the screen as at scale 1, with twice
+# the pixels, its picture the renderer's pixel for pixel and the title picture one to one.
+# Usage: accept_desktop.sh QUAZEL QUAZEL_RENDER
+set -euo pipefail
+export LC_ALL=C
+
+app=${1:?usage: accept_desktop.sh QUAZEL QUAZEL_RENDER}
+render=${2:?usage: accept_desktop.sh QUAZEL QUAZEL_RENDER}
+res=$(cd "$(dirname "$0")/../../res" && pwd)
+tag=accept_desktop
+# shellcheck source=xvfb_lib.sh
+source "$(dirname "$0")/xvfb_lib.sh"
+command -v wmctrl >/dev/null || fail "wmctrl is missing (scripts/install-deps.sh)"
+
+openbox >"$work/openbox.out" 2>&1 &
+wm_pid=$!
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for 100 wm_running || fail "openbox did not start: $(cat "$work/openbox.out")"
+show_logs() { echo "--- openbox:"; cat "$work/openbox.out"; }
+
+shoot() { import -window root "$work/shot.png"; }
+crop() { convert "$work/shot.png" -crop "${3}x${4}+${1}+${2}" +repage "$5"; }
+differing() {
+    local n
+    n=$(compare -metric AE "$1" "$2" null: 2>&1 || true)
+    echo "${n%%[^0-9]*}"
+}
+windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
+geometry() {
+    eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X/ { print "X=" $NF }
+        /Absolute upper-left Y/ { print "Y=" $NF } /Width:/ { print "WIDTH=" $NF }
+        /Height:/ { print "HEIGHT=" $NF }')"
+}
+focus() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
+maximised() { xprop -id "$main" _NET_WM_STATE | grep -q 'MAXIMIZED_VERT.*MAXIMIZED_HORZ\|MAXIMIZED_HORZ.*MAXIMIZED_VERT'; }
+
+start_app() {
+    env "$@" "$app" >"$work/out" 2>&1 &
+    app_pid=$!
+    wait_for 200 eval '[ "$(windows "^Quazel$")" -ge 2 ]' || fail "no title screen"
+    main=$(xdotool search --onlyvisible --name '^Quazel$' | head -n1)
+    box=$(xdotool search --onlyvisible --name '^Quazel$' | tail -n1)
+    [ "$main" != "$box" ] || fail "the title box and the main window are one window"
+}
+answer_title() {
+    focus "$box"
+    xdotool key y
+    wait_for 50 eval '[ "$(windows "^Quazel$")" -eq 1 ]' || fail "Y did not answer the title box"
+}
+stop_app() {
+    kill "$app_pid"
+    wait "$app_pid" 2>/dev/null || true
+    app_pid=
+}
+
+# ---- Maximised through every dialog and box.
+start_app
+answer_title
+wmctrl -i -r "$main" -b add,maximized_vert,maximized_horz
+wait_for 50 maximised || fail "the window did not maximise"
+sleep 3 # the drawing at the maximised size completes
+geometry "$main"
+mx=$X my=$Y mw=$WIDTH mh=$HEIGHT
+[ "$mw" -gt 900 ] || fail "the maximised window is only $mw pixels wide"
+
+through() { # what it is, window name to wait for, keys that open it, keys that cancel it
+    local what=$1 name=$2 open=$3 cancel=$4
+    shoot
+    crop "$mx" "$my" "$mw" "$mh" "$work/before.png"
+    focus "$main"
+    # shellcheck disable=SC2086
+    xdotool key $open
+    wait_for 50 eval '[ "$(windows "$name")" -ge 2 ]' || fail "$what did not open"
+    local dialog
+    dialog=$(xdotool search --onlyvisible --name "$name" | tail -n1)
+    sleep 0.5
+    maximised || fail "the window lost its maximised state under $what"
+    focus "$dialog"
+    # shellcheck disable=SC2086
+    xdotool key $cancel
+    wait_for 50 eval '[ "$(windows "$name")" -le 1 ]' || fail "$what did not close"
+    sleep 0.7
+    maximised || fail "the window is not maximised after $what"
+    geometry "$main"
+    [ "$X,$Y,$WIDTH,$HEIGHT" = "$mx,$my,$mw,$mh" ] ||
+        fail "after $what the window is at $X,$Y ${WIDTH}x$HEIGHT, not $mx,$my ${mw}x$mh"
+    shoot
+    crop "$mx" "$my" "$mw" "$mh" "$work/after.png"
+    [ "$(differing "$work/before.png" "$work/after.png")" = "0" ] ||
+        fail "the picture changed under $what"
+    echo "$tag: maximised through $what"
+}
+# Each name matches the main window too, so "open" is two windows of that name.
+through Condition 'Quazel' "alt+o c" Escape
+through Size 'Quazel' "alt+o s" Escape
+through "Save As" 'Quazel' "alt+f a" Escape
+through "the palette editor" 'Quazel' "alt+o p e" Escape
+through "the quit question" '^Quazel$' "alt+f x" n
+stop_app
+
+# ---- At QT_SCALE_FACTOR=2: as large on the screen, twice the pixels, crisp.
+start_app
+geometry "$main"
+w1=$WIDTH h1=$HEIGHT
+answer_title
+stop_app
+start_app QT_SCALE_FACTOR=2
+shoot
+cp "$work/shot.png" "$work/title-box-2.png"
+answer_title
+geometry "$main"
+[ "$WIDTH" -eq $((2 * w1)) ] && [ "$HEIGHT" -eq $((2 * h1)) ] ||
+    fail "at scale 2 the window is ${WIDTH}x$HEIGHT screen pixels, not twice ${w1}x$h1"
+matches_at() { # width height: the client below a menu bar of some height shows the picture
+    local w=$1 h=$2 m
+    geometry "$main"
+    shoot
+    for m in $(seq 20 2 120); do
+        "$render" --quiet --size "${w}x$((h - m))" "$work/scaled.bmp" >/dev/null ||
+            fail "quazel-render failed"
+        crop "$X" $((Y + m)) "$w" $((h - m)) "$work/region.png"
+        if [ "$(differing "$work/region.png" "$work/scaled.bmp")" = "0" ]; then
+            menu=$m
+            return 0
+        fi
+    done
+    return 1
+}
+wait_for 100 matches_at "$WIDTH" "$HEIGHT" ||
+    fail "at scale 2 the picture is not the renderer's, pixel for pixel"
+echo "$tag: at scale 2 the window is ${WIDTH}x$HEIGHT, its picture the renderer's (menu bar $menu pixels)"
+
+# The About dialog's title frame shows the title picture one screen pixel to one of its own:
+# the picture's cyan bounds are exactly 300 × 200 and the crop equals res/title.bmp.
+focus "$main"
+xdotool key alt+h
+sleep 0.3
+xdotool key a
+wait_for 50 eval '[ "$(windows "ABOUT")" -ge 1 ]' || fail "Help > About opened nothing"
+about=$(xdotool search --onlyvisible --name 'ABOUT' | head -n1)
+sleep 0.5
+geometry "$about"
+shoot
+crop "$X" "$Y" "$WIDTH" "$HEIGHT" "$work/about-2.png"
+cp "$work/about-2.png" "${TMPDIR:-/tmp}/$tag-about-scale2.png"
+bounds=$(convert "$work/about-2.png" -fill black +opaque '#00FFFF' -trim -format '%w %h %X %Y' info:)
+read -r tw th tx ty <<<"${bounds//+/}"
+[ "$tw" -eq 300 ] && [ "$th" -eq 200 ] || fail "at scale 2 the title picture is ${tw}x$th on the screen"
+convert "$work/about-2.png" -crop "300x200+$tx+$ty" +repage "$work/title-shown.png"
+[ "$(differing "$work/title-shown.png" "$res/title.bmp")" = "0" ] ||
+    fail "at scale 2 the title frame does not show the title picture pixel for pixel"
+echo "$tag: at scale 2 the title frame shows the title picture pixel for pixel"
+stop_app
+
+kill "$wm_pid" 2>/dev/null || true
+echo "$tag: passed"
