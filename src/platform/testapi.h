@@ -109,6 +109,9 @@ bool post_scroll_click(HWND hwnd, int bar, ScrollPart part); // press and releas
 // Presses on the thumb, drags it by `pixels` along the bar, then `release`s it (or not).
 bool post_thumb_drag(HWND hwnd, int bar, int pixels, bool release);
 bool post_scroll_key(HWND hwnd, int bar, int qt_key); // press and release, as with focus
+// A wheel turn at a client point (device pixels; past the client area is on a bar), in
+// eighths of a degree as Qt counts them: 120 a notch, positive away from the user or left.
+void post_wheel(HWND hwnd, int x, int y, int across, int down, bool shift = false);
 
 // What is on screen.
 std::uint32_t screen_pixel(HWND hwnd, int x, int y); // 0x00RRGGBB shown at a client point

@@ -1,6 +1,10 @@
 #include "platform/qt/mainwidget.h"
 
 #include <QCloseEvent>
+#include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPaintEvent>
@@ -389,6 +393,60 @@ void MainWidget::changeEvent(QEvent *e) {
 void MainWidget::closeEvent(QCloseEvent *e) {
     e->ignore();
     if (hwnd_ && isEnabled()) PostMessage(hwnd_, WM_CLOSE, 0, 0);
+}
+
+void MainWidget::wheelEvent(QWheelEvent *e) {
+    const QPoint lines = wheel_.take(e);
+    if (!hwnd_ || !isEnabled()) return;
+    const HandlerScope handler;
+    if (lines.y() && !vbar_->range_empty()) vbar_->scroll_lines(lines.y());
+    if (lines.x() && !hbar_->range_empty()) hbar_->scroll_lines(lines.x());
+}
+
+ClassicScrollBar *MainWidget::bar_for_key(int key) const {
+    ClassicScrollBar *bar = nullptr;
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: bar = hbar_; break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End: bar = vbar_; break;
+    default: break;
+    }
+    return bar && !bar->range_empty() ? bar : nullptr;
+}
+
+void MainWidget::keyPressEvent(QKeyEvent *e) {
+    if (!hwnd_ || e->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    if (e->key() == Qt::Key_F10 && menu_) {
+        // The first menu opens as with its Alt+letter; the arrow keys travel on from there.
+        for (QAction *a : menu_->actions())
+            if (a->menu() && a->isVisible() && a->isEnabled()) {
+                menu_->setActiveAction(a);
+                break;
+            }
+        return;
+    }
+    if (ClassicScrollBar *bar = bar_for_key(e->key())) {
+        QCoreApplication::sendEvent(bar, e); // the bar's own keys, with their codes
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void MainWidget::keyReleaseEvent(QKeyEvent *e) {
+    if (ClassicScrollBar *bar =
+            hwnd_ && !(e->modifiers() & ~Qt::KeypadModifier) ? bar_for_key(e->key()) : nullptr) {
+        QCoreApplication::sendEvent(bar, e);
+        return;
+    }
+    QWidget::keyReleaseEvent(e);
 }
 
 } // namespace plat::qt

@@ -81,8 +81,14 @@ class MainWidget : public QWidget, public Companion, public ScrollHost {
     void resizeEvent(QResizeEvent *e) override;
     void changeEvent(QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    // The wheel and the keys scroll through the window's shown bars; F10 opens the menu bar.
+    void wheelEvent(QWheelEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
 
   private:
+    ClassicScrollBar *bar_for_key(int key) const; // the shown bar a key scrolls, if any
+
     QSize place_children();
     // `outside`: a change the layer did not make itself, which a hold defers.
     void apply_geometry(bool report, bool outside = false);
@@ -107,6 +113,7 @@ class MainWidget : public QWidget, public Companion, public ScrollHost {
     bool settling_ = false; // just restored from minimised: the restore's resizes come
     bool owed_ = false;     // a held change is still to be reported
     bool destroying_ = false;
+    WheelLines wheel_;
 };
 
 } // namespace plat::qt
