@@ -59,6 +59,10 @@ void press_key(HWND dlg, int qt_key, const std::string &text); // plain, to the 
 void click_close_box(HWND dlg);
 
 std::string control_text(HWND dlg, int id);
+// Every text the dialog shows: its caption, then its labels, buttons and group titles.
+std::vector<std::string> dialog_shown_texts(HWND dlg);
+// What a box or a dialog shows for a text of the program's, in the session's language.
+std::string shown_text_of(const std::string &program_text);
 bool is_checked(HWND dlg, int id);
 bool is_enabled(HWND dlg, int id);
 std::vector<std::string> list_entries(HWND dlg, int id);

@@ -15,6 +15,7 @@
 #include "platform/qt/mainwidget.h"
 #include "platform/qt/msgbox.h"
 #include "platform/qt/pump.h"
+#include "platform/qt/texts.h"
 #include "platform/qt/window.h"
 
 namespace plat::qt {
@@ -75,6 +76,7 @@ void install_translations() {
         QCoreApplication::installTranslator(t);
     else
         delete t;
+    install_program_translation();
 }
 
 } // namespace

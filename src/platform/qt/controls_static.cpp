@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QtMath>
 
+#include "platform/qt/texts.h"
 #include "platform/qt/controls_kinds.h"
 
 namespace plat::qt {
@@ -26,7 +27,7 @@ class TextStatic final : public QLabel, public Control {
     QWidget *widget() override { return this; }
 
   private:
-    void show_text(const QString &text) override { setText(text); }
+    void show_text(const QString &text) override { setText(shown_text(text)); }
 };
 
 class PictureStatic final : public QWidget, public Control {
@@ -76,7 +77,7 @@ class PictureStatic final : public QWidget, public Control {
     }
 
     void show_text(const QString &text) override {
-        label_ = text;
+        label_ = shown_text(text);
         update();
     }
 

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 
+#include "platform/qt/texts.h"
 #include "platform/qt/dialog.h"
 #include "platform/qt/layer.h"
 
@@ -92,7 +93,7 @@ DialogWindow *dialog_of(HWND hwnd) {
 
 DialogWindow::DialogWindow(const DialogTemplate &t, DialogProcFn proc)
     : name_(t.name), proc_(proc) {
-    setWindowTitle(QString::fromStdString(t.caption));
+    setWindowTitle(shown_text(QString::fromStdString(t.caption)));
     set_modal_frame(this, t.style & WS_SYSMENU);
     setFont(dialog_font(t));
 }

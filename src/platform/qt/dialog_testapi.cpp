@@ -4,6 +4,8 @@
 #include <map>
 
 #include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -12,6 +14,7 @@
 
 #include "platform/qt/dialog.h"
 #include "platform/qt/scrollbar.h"
+#include "platform/qt/texts.h"
 #include "platform/testapi.h"
 
 using plat::qt::Control;
@@ -197,6 +200,24 @@ std::string control_text(HWND dlg, int id) {
     DialogWindow *d = plat::qt::dialog_of(dlg);
     Control *c = d ? d->control(id) : nullptr;
     return c ? c->text() : std::string();
+}
+
+std::vector<std::string> dialog_shown_texts(HWND dlg) {
+    std::vector<std::string> out;
+    QWidget *d = plat::qt::dialog_of(dlg);
+    if (!d) return out;
+    out.push_back(d->windowTitle().toStdString());
+    for (const QLabel *l : d->findChildren<QLabel *>())
+        out.push_back(l->text().toStdString());
+    for (const QAbstractButton *b : d->findChildren<QAbstractButton *>())
+        out.push_back(b->text().toStdString());
+    for (const QGroupBox *g : d->findChildren<QGroupBox *>())
+        out.push_back(g->title().toStdString());
+    return out;
+}
+
+std::string shown_text_of(const std::string &program_text) {
+    return plat::qt::shown_text(QString::fromStdString(program_text)).toStdString();
 }
 
 bool is_checked(HWND dlg, int id) {
