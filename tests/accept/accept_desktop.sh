@@ -2,8 +2,10 @@
 # Quazel as a desktop program under a window manager (Xvfb + openbox), driven by real input:
 # a maximised window stays maximised, in place and unchanged through every dialog and box,
 # and at QT_SCALE_FACTOR=2 the window is as large on the screen as at scale 1, with twice
-# the pixels, its picture the renderer's pixel for pixel and the title picture one to one.
-# Usage: accept_desktop.sh QUAZEL QUAZEL_RENDER
+# the pixels, its picture the renderer's pixel for pixel and the title picture one to one;
+# the wheel, Shift+wheel and the keys scroll a picture larger than the window, F10 opens the
+# menu; and the title box and the Size dialog in English and in Japanese sessions (their
+# screenshots are kept in $TMPDIR). Usage: accept_desktop.sh QUAZEL QUAZEL_RENDER
 set -euo pipefail
 export LC_ALL=C
 
@@ -154,6 +156,91 @@ convert "$work/about-2.png" -crop "300x200+$tx+$ty" +repage "$work/title-shown.p
     fail "at scale 2 the title frame does not show the title picture pixel for pixel"
 echo "$tag: at scale 2 the title frame shows the title picture pixel for pixel"
 stop_app
+
+# ---- A picture larger than the window: the wheel, Shift+wheel and the keys scroll it.
+"$render" --quiet --size 1600x1200 "$work/large.bmp" >/dev/null || fail "quazel-render failed"
+start_app
+answer_title
+sleep 2
+focus "$main"
+xdotool key alt+o
+sleep 0.3
+xdotool key s
+wait_for 50 eval '[ "$(windows "Size")" -ge 1 ]' || fail "Operation > Size opened no dialog"
+size=$(xdotool search --onlyvisible --name 'Size' | head -n1)
+focus "$size"
+# From the first radio button: display width, display height, computation width, height.
+xdotool key Tab Tab Tab ctrl+a
+xdotool type 1600
+xdotool key Tab ctrl+a
+xdotool type 1200
+xdotool key Return
+wait_for 50 eval '[ "$(windows "^Quazel \(Size\)$")" -ge 2 ]' || fail "no question about the sizes"
+question=$(xdotool search --onlyvisible --name '^Quazel \(Size\)$' | tail -n1)
+focus "$question"
+xdotool key y
+wait_for 50 eval '[ "$(windows "Size")" -eq 0 ]' || fail "the Size dialog did not close"
+shows_from() { # x y: the client shows the large picture from that point, below the menu bar
+    geometry "$main"
+    shoot
+    crop "$X" $((Y + menu)) 300 200 "$work/part.png"
+    convert "$work/large.bmp" -crop "300x200+$1+$2" +repage "$work/expected.png"
+    [ "$(differing "$work/part.png" "$work/expected.png")" = "0" ]
+}
+top_left_shown() { # below a menu bar of some height, once the picture is complete
+    for menu in $(seq 20 1 60); do
+        if shows_from 0 0; then return 0; fi
+    done
+    return 1
+}
+wait_for 600 top_left_shown || fail "the large picture is not shown from its top left corner"
+geometry "$main"
+xdotool mousemove $((X + 200)) $((Y + 200))
+xdotool click 5
+wait_for 30 shows_from 0 3 || fail "one notch of the wheel did not scroll three lines down"
+xdotool keydown shift click 5 keyup shift
+wait_for 30 shows_from 3 3 || fail "Shift+wheel did not scroll three lines across"
+xdotool click 4
+wait_for 30 shows_from 3 0 || fail "the wheel turned back did not scroll up"
+focus "$main"
+xdotool key Down Right Right
+wait_for 30 shows_from 5 1 || fail "the arrow keys did not scroll the picture"
+echo "$tag: the wheel, Shift+wheel and the arrow keys scroll a picture larger than the window"
+xdotool key F10
+sleep 0.3
+xdotool key Down Return
+wait_for 50 eval '[ "$(windows "Load")" -ge 1 ]' || fail "F10, Down, Return did not open File > Load"
+focus "$(xdotool search --onlyvisible --name 'Load' | head -n1)"
+xdotool key Escape
+echo "$tag: F10 opens the menu bar"
+stop_app
+
+# ---- The title box and the Size dialog in each language, kept for a look.
+window_shot() { # window, file
+    geometry "$1"
+    shoot
+    crop "$X" "$Y" "$WIDTH" "$HEIGHT" "$2"
+    cp "$2" "${TMPDIR:-/tmp}/$tag-$(basename "$2")"
+}
+for lang in en_US ja_JP; do
+    start_app LC_ALL=$lang.UTF-8 LANG=$lang.UTF-8
+    sleep 0.5
+    window_shot "$box" "$work/title-$lang.png"
+    answer_title
+    focus "$main"
+    xdotool key alt+o
+    sleep 0.3
+    xdotool key s
+    wait_for 50 eval '[ "$(windows "Size")" -ge 1 ]' || fail "Operation > Size opened no dialog ($lang)"
+    sleep 0.5
+    window_shot "$(xdotool search --onlyvisible --name 'Size' | head -n1)" "$work/size-$lang.png"
+    stop_app
+done
+for what in title size; do
+    [ "$(differing "$work/$what-en_US.png" "$work/$what-ja_JP.png")" != "0" ] ||
+        fail "the $what looks the same in English and in Japanese"
+done
+echo "$tag: the title box and the Size dialog in English and in Japanese (${TMPDIR:-/tmp}/$tag-*.png)"
 
 kill "$wm_pid" 2>/dev/null || true
 echo "$tag: passed"
