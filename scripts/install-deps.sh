@@ -17,7 +17,7 @@ if [ "${1:-}" = test ]; then
   packages+=(
     xvfb xauth xdotool imagemagick openbox x11-utils wmctrl
     clang libclang-rt-14-dev clang-format
-    desktop-file-utils appstream lintian dpkg-dev fakeroot file shared-mime-info libglib2.0-bin
+    desktop-file-utils appstream lintian librsvg2-bin dpkg-dev fakeroot file shared-mime-info libglib2.0-bin
     man-db
     g++-aarch64-linux-gnu qemu-user
   )

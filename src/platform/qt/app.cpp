@@ -95,6 +95,11 @@ void start_layer(int &argc, char **argv) {
         owned_app() = std::make_unique<QApplication>(argc, argv);
     }
     if (instance) return;
+    // Docks and task bars group the windows under the menu entry: the window class is the
+    // entry's StartupWMClass, whatever the executable is called, and the application id
+    // its name.
+    QCoreApplication::setApplicationName(QStringLiteral("quazel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quazel.Quazel"));
     QApplication::setStyle(new LayerStyle);
     install_translations();
     Hooks &h = hooks();
