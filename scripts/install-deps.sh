@@ -15,7 +15,7 @@ packages=(
 # toolkit-free parts on another processor under emulation.
 if [ "${1:-}" = test ]; then
   packages+=(
-    xvfb xauth xdotool imagemagick openbox x11-utils wmctrl
+    xvfb xauth xdotool imagemagick openbox x11-utils x11-xserver-utils wmctrl
     clang libclang-rt-14-dev clang-format
     desktop-file-utils appstream lintian librsvg2-bin dpkg-dev fakeroot file shared-mime-info libglib2.0-bin
     man-db

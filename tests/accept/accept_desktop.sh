@@ -15,7 +15,9 @@ res=$(cd "$(dirname "$0")/../../res" && pwd)
 tag=accept_desktop
 # shellcheck source=xvfb_lib.sh
 source "$(dirname "$0")/xvfb_lib.sh"
-command -v wmctrl >/dev/null || fail "wmctrl is missing (scripts/install-deps.sh)"
+for tool in wmctrl xrdb; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh)"
+done
 
 openbox >"$work/openbox.out" 2>&1 &
 wm_pid=$!
@@ -156,6 +158,19 @@ convert "$work/about-2.png" -crop "300x200+$tx+$ty" +repage "$work/title-shown.p
     fail "at scale 2 the title frame does not show the title picture pixel for pixel"
 echo "$tag: at scale 2 the title frame shows the title picture pixel for pixel"
 stop_app
+
+# ---- A desktop that asks for 1.5 (Xft.dpi 144) gets the whole factor 2: crisp, and large.
+echo 'Xft.dpi: 144' | xrdb -merge
+start_app
+answer_title
+geometry "$main"
+[ "$WIDTH" -eq $((2 * w1)) ] && [ "$HEIGHT" -eq $((2 * h1)) ] ||
+    fail "at Xft.dpi 144 the window is ${WIDTH}x$HEIGHT screen pixels, not twice ${w1}x$h1"
+wait_for 100 matches_at "$WIDTH" "$HEIGHT" ||
+    fail "at Xft.dpi 144 the picture is not the renderer's, pixel for pixel"
+echo "$tag: a desktop at 1.5 gets twice the pixels, the renderer's picture"
+stop_app
+xprop -root -remove RESOURCE_MANAGER
 
 # ---- A picture larger than the window: the wheel, Shift+wheel and the keys scroll it.
 "$render" --quiet --size 1600x1200 "$work/large.bmp" >/dev/null || fail "quazel-render failed"

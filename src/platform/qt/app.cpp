@@ -89,9 +89,11 @@ bool query_end_session() {
 
 void start_layer(int &argc, char **argv) {
     if (!QApplication::instance()) {
-        // The program counts in device pixels; a scaled display would blur every picture.
-        if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
-            qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+        // The desktop's scale sizes the windows; the program counts in device pixels, and a
+        // whole factor keeps each of them one pixel on the screen (1.5 is taken as 2).
+        if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR_ROUNDING_POLICY"))
+            QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+                Qt::HighDpiScaleFactorRoundingPolicy::Round);
         owned_app() = std::make_unique<QApplication>(argc, argv);
     }
     if (instance) return;
