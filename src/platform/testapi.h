@@ -50,7 +50,8 @@ void type_text(HWND dlg, int id, const std::string &text); // replaces the whole
 void click(HWND dlg, int id);
 void select_entry(HWND dlg, int id, int index);
 void double_click_entry(HWND dlg, int id, int index);
-enum class ScrollAction { LineUp, LineDown, PageUp, PageDown, Top, Bottom };
+// The wheel turns one notch over the bar, towards the user (down) or away (up).
+enum class ScrollAction { LineUp, LineDown, PageUp, PageDown, Top, Bottom, WheelDown, WheelUp };
 void scroll(HWND dlg, int id, ScrollAction action);
 void drag_thumb(HWND dlg, int id, int position); // press, drag to position, release
 void press_enter(HWND dlg);

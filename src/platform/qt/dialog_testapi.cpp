@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include "platform/qt/dialog.h"
 #include "platform/qt/scrollbar.h"
@@ -143,6 +144,14 @@ void scroll(HWND dlg, int id, ScrollAction action) {
     if (!bar) return;
     if (action == ScrollAction::Top || action == ScrollAction::Bottom) {
         send_key(bar, action == ScrollAction::Top ? Qt::Key_Home : Qt::Key_End);
+        return;
+    }
+    if (action == ScrollAction::WheelDown || action == ScrollAction::WheelUp) {
+        const QPointF at = bar->rect().center();
+        QWheelEvent e(at, bar->mapToGlobal(at), QPoint(),
+                      QPoint(0, action == ScrollAction::WheelDown ? -120 : 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(bar, &e);
         return;
     }
     QStyle::SubControl part = QStyle::SC_ScrollBarSubLine;
