@@ -19,45 +19,19 @@ for tool in wmctrl xrdb; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh)"
 done
 
-openbox >"$work/openbox.out" 2>&1 &
-wm_pid=$!
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for 100 wm_running || fail "openbox did not start: $(cat "$work/openbox.out")"
-show_logs() { echo "--- openbox:"; cat "$work/openbox.out"; }
-
-shoot() { import -window root "$work/shot.png"; }
-crop() { convert "$work/shot.png" -crop "${3}x${4}+${1}+${2}" +repage "$5"; }
-differing() {
-    local n
-    n=$(compare -metric AE "$1" "$2" null: 2>&1 || true)
-    echo "${n%%[^0-9]*}"
-}
-windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
-geometry() {
-    eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X/ { print "X=" $NF }
-        /Absolute upper-left Y/ { print "Y=" $NF } /Width:/ { print "WIDTH=" $NF }
-        /Height:/ { print "HEIGHT=" $NF }')"
-}
-focus() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
+# shellcheck source=openbox_lib.sh
+source "$(dirname "$0")/openbox_lib.sh"
 maximised() { xprop -id "$main" _NET_WM_STATE | grep -q 'MAXIMIZED_VERT.*MAXIMIZED_HORZ\|MAXIMIZED_HORZ.*MAXIMIZED_VERT'; }
 
-start_app() {
-    env "$@" "$app" >"$work/out" 2>&1 &
-    app_pid=$!
-    wait_for 200 eval '[ "$(windows "^Quazel$")" -ge 2 ]' || fail "no title screen"
-    main=$(xdotool search --onlyvisible --name '^Quazel$' | head -n1)
-    box=$(xdotool search --onlyvisible --name '^Quazel$' | tail -n1)
-    [ "$main" != "$box" ] || fail "the title box and the main window are one window"
-}
-answer_title() {
-    focus "$box"
-    xdotool key y
-    wait_for 50 eval '[ "$(windows "^Quazel$")" -eq 1 ]' || fail "Y did not answer the title box"
-}
-stop_app() {
-    kill "$app_pid"
-    wait "$app_pid" 2>/dev/null || true
-    app_pid=
+# A menu item by its letters, and the window it opens by name, into $dialog.
+open_dialog() { # menu letter, item letter, window name
+    local name=$3 # seen by the eval below, which runs with wait_for's arguments
+    focus "$main"
+    xdotool key "alt+$1"
+    sleep 0.3
+    xdotool key "$2"
+    wait_for 50 eval '[ "$(windows "$name")" -ge 1 ]' || fail "Alt+$1 $2 opened no $name window"
+    dialog=$(xdotool search --onlyvisible --name "$name" | head -n1)
 }
 
 # ---- Maximised through every dialog and box.
@@ -139,14 +113,9 @@ echo "$tag: at scale 2 the window is ${WIDTH}x$HEIGHT, its picture the renderer'
 
 # The About dialog's title frame shows the title picture one screen pixel to one of its own:
 # the picture's cyan bounds are exactly 300 × 200 and the crop equals res/title.bmp.
-focus "$main"
-xdotool key alt+h
-sleep 0.3
-xdotool key a
-wait_for 50 eval '[ "$(windows "ABOUT")" -ge 1 ]' || fail "Help > About opened nothing"
-about=$(xdotool search --onlyvisible --name 'ABOUT' | head -n1)
+open_dialog h a ABOUT
 sleep 0.5
-geometry "$about"
+geometry "$dialog"
 shoot
 crop "$X" "$Y" "$WIDTH" "$HEIGHT" "$work/about-2.png"
 cp "$work/about-2.png" "${TMPDIR:-/tmp}/$tag-about-scale2.png"
@@ -177,13 +146,8 @@ xprop -root -remove RESOURCE_MANAGER
 start_app
 answer_title
 sleep 2
-focus "$main"
-xdotool key alt+o
-sleep 0.3
-xdotool key s
-wait_for 50 eval '[ "$(windows "Size")" -ge 1 ]' || fail "Operation > Size opened no dialog"
-size=$(xdotool search --onlyvisible --name 'Size' | head -n1)
-focus "$size"
+open_dialog o s Size
+focus "$dialog"
 # From the first radio button: display width, display height, computation width, height.
 xdotool key Tab Tab Tab ctrl+a
 xdotool type 1600
@@ -242,13 +206,9 @@ for lang in en_US ja_JP; do
     sleep 0.5
     window_shot "$box" "$work/title-$lang.png"
     answer_title
-    focus "$main"
-    xdotool key alt+o
-    sleep 0.3
-    xdotool key s
-    wait_for 50 eval '[ "$(windows "Size")" -ge 1 ]' || fail "Operation > Size opened no dialog ($lang)"
+    open_dialog o s Size
     sleep 0.5
-    window_shot "$(xdotool search --onlyvisible --name 'Size' | head -n1)" "$work/size-$lang.png"
+    window_shot "$dialog" "$work/size-$lang.png"
     stop_app
 done
 for what in title size; do
