@@ -20,7 +20,7 @@ Is this all right?</translation>
         <source>
 浮動小数点演算で実行可</source>
         <translation>
-Runs with floating-point arithmetic</translation>
+Floating-point arithmetic</translation>
     </message>
     <message>
         <source>

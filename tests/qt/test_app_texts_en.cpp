@@ -17,7 +17,7 @@ TEST_F(EnglishSession, NoBoxOrDialogShowsJapanese) {
         EXPECT_FALSE(has_japanese(s.shown[i])) << s.shown[i];
         EXPECT_NE(s.shown[i], "");
     }
-    EXPECT_EQ(s.shown[0], "CPU 80486\nRuns with floating-point arithmetic\nPalette supported\n"
+    EXPECT_EQ(s.shown[0], "CPU 80486\nFloating-point arithmetic\nPalette supported\n"
                           "Palette colors = 256\n\nIs this all right?");
     EXPECT_EQ(s.shown[2], "Set the display area and the computation area to different sizes?");
     EXPECT_EQ(s.shown[5], "Wrong palette file format. bad.lp");
