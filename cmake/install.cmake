@@ -1,6 +1,7 @@
 # `make install`: both programs, and what makes Quazel a desktop program — the menu entry,
-# the icon at the usual sizes (made from the program's own icon), the file types of
-# drawings and palettes, the AppStream metadata and the manual pages. `make deb` packs the
+# the icon (the program's own pixel art at the small sizes, a drawing of the same design
+# for the large ones), the file types of drawings and palettes, the AppStream metadata, the
+# manual pages and the example drawings. `make deb` packs the
 # same files into a Debian package with CPack.
 include(GNUInstallDirs)
 
@@ -8,11 +9,15 @@ set(QUAZEL_ID org.quazel.Quazel)
 set(QUAZEL_HOMEPAGE "https://quazel.example.org" CACHE STRING "Home page, also the base of the screenshot's address (a reserved placeholder until the project has its own)")
 set(QUAZEL_MAINTAINER "The Quazel developers <quazel@example.org>" CACHE STRING "Package maintainer")
 set(QUAZEL_RELEASE_DATE 2026-12-20)
-set(QUAZEL_ICON_SIZES 16 22 24 32 48 64 128 256)
+# The pixel art stays sharp up to here; larger sizes take the scalable icon.
+set(QUAZEL_ICON_SIZES 16 22 24 32 48)
 
 set(dist ${PROJECT_SOURCE_DIR}/dist)
 set(made ${PROJECT_BINARY_DIR}/dist)
 set(QUAZEL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/quazel)
+# The example drawings, where the README, the manual page and the help say.
+set(QUAZEL_EXAMPLES_DIR ${CMAKE_INSTALL_DATADIR}/quazel/examples)
+set(QUAZEL_EXAMPLES_PATH ${CMAKE_INSTALL_PREFIX}/${QUAZEL_EXAMPLES_DIR})
 
 find_program(GZIP gzip REQUIRED)
 # Compressed without a time stamp, so the same sources give the same package.
@@ -57,8 +62,15 @@ if(TARGET quazel)
     DEPENDS quazel-make-icons ${PROJECT_SOURCE_DIR}/res/zq11.ico.txt
     COMMENT "Making the desktop icons from the program's icon" VERBATIM)
   list(APPEND made_files ${icons})
-  install(DIRECTORY ${made}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+  foreach(size ${QUAZEL_ICON_SIZES}) # by name: a size made by an older build is left out
+    install(FILES ${made}/icons/${size}x${size}/apps/${QUAZEL_ID}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+  install(FILES ${dist}/${QUAZEL_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endif()
+install(FILES ${PROJECT_SOURCE_DIR}/res/examples/README.md DESTINATION ${QUAZEL_EXAMPLES_DIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/res/examples/ DESTINATION ${QUAZEL_EXAMPLES_DIR}
+        FILES_MATCHING PATTERN "*.zq")
 add_custom_target(quazel-dist ALL DEPENDS ${made_files})
 
 # ---- The Debian package

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-translations-l10n libgl-dev
+  qt6-base-dev qt6-translations-l10n qt6-l10n-tools libgl-dev
   libpng-dev libmpfr-dev libgmp-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-vlgothic locales
@@ -15,10 +15,10 @@ packages=(
 # diagram's check and the toolkit-free parts on another processor under emulation.
 if [ "${1:-}" = test ]; then
   packages+=(
-    xvfb xauth xdotool imagemagick openbox x11-utils wmctrl
+    xvfb xauth xdotool imagemagick openbox x11-utils x11-xserver-utils wmctrl
     clang libclang-rt-14-dev clang-format graphviz
-    desktop-file-utils appstream lintian dpkg-dev fakeroot file shared-mime-info libglib2.0-bin
-    man-db time
+    desktop-file-utils appstream lintian librsvg2-bin dpkg-dev fakeroot file shared-mime-info
+    libglib2.0-bin man-db time
     g++-aarch64-linux-gnu qemu-user
   )
 fi

@@ -19,7 +19,8 @@ const char USAGE[] =
     "  --help       show this text and exit\n"
     "  --version    show the version and exit\n"
     "Drag over the picture to zoom; Operation > Condition sets the view, Operation > Size\n"
-    "the picture's size. The Help menu has the rest; quazel-render draws without a window.\n";
+    "the picture's size (the wheel and the arrow keys scroll a larger one; F10 opens the\n"
+    "menu). The Help menu has the rest; quazel-render draws without a window.\n";
 
 int usage_error(const std::string &message) {
     std::fprintf(stderr, "quazel: %s\n%s", message.c_str(), USAGE);

@@ -85,6 +85,13 @@ int WINMAIN(HINSTANCE hInst, HINSTANCE hPrevInst, LPSTR lpszCmdLine, int nCmdSho
     hwnd = CreateWindow(szAppName, "Quazel", WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL,
                         CW_USEDEFAULT, CW_USEDEFAULT, win_x_size, win_y_size, HWND(), HMENU(),
                         hInst, nullptr);
+    // On a scaled desktop the window is as large on the screen as at scale 1, so it has more
+    // pixels than asked for: the frame is measured from the size it got.
+    RECT created;
+    if (GetWindowRect(hwnd, &created)) {
+        win_x_size = static_cast<short>(created.right - created.left);
+        win_y_size = static_cast<short>(created.bottom - created.top);
+    }
 
     palette_init();
     Palettebak = static_cast<LOGPALETTE *>(farmalloc(LOGPALETTE256_BYTES));

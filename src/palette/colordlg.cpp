@@ -55,25 +55,27 @@ void load_palette(HWND hDlg) {
 }
 
 // The working copy into the file szFileName names, as typed. The old file is replaced
-// only once the whole palette is written.
-void save_palette() {
+// only once the whole palette is written. TRUE when the file was written.
+BOOL save_palette() {
     if (OpenFile(szFileName, reopen_record(), OF_EXIST | OF_WRITE) != HFILE_ERROR &&
         color_message("Overwrite %s", MB_ICONQUESTION | MB_YESNO) == IDNO)
-        return;
+        return FALSE;
     HFILE file = OpenFile(szFileName, reopen_record(), OF_CREATE | OF_WRITE);
     if (file == HFILE_ERROR) {
         color_message("Cannot create file %s", MB_ICONEXCLAMATION | MB_OK);
-        return;
+        return FALSE;
     }
     std::uint8_t data[lp_file_size(256)];
     const UINT size = static_cast<UINT>(lp_encode(Palettepal->palPalEntry, d_color_count, data));
     if (_lwrite(file, data, size) != size) {
         _labandon(file);
         color_message("Cannot create file %s", MB_ICONEXCLAMATION | MB_OK);
-        return;
+        return FALSE;
     }
-    if (_lclose(file) != 0) color_message("Cannot create file %s", MB_ICONEXCLAMATION | MB_OK);
+    const BOOL written = _lclose(file) == 0;
+    if (!written) color_message("Cannot create file %s", MB_ICONEXCLAMATION | MB_OK);
     disp_paldisp(hStrip, d_color_count);
+    return written;
 }
 
 BOOL on_init(HWND hDlg) {
@@ -105,7 +107,9 @@ BOOL COLORDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
             if (filedlg_take_name(hDlg, FILEDLG_LOAD)) load_palette(hDlg);
             return TRUE;
         case IDC_PALSAVE:
-            if (filedlg_take_name(hDlg, FILEDLG_LOAD)) save_palette();
+            // A new file joins the list at once, not only when the dialog opens again.
+            if (filedlg_take_name(hDlg, FILEDLG_LOAD) && save_palette())
+                DlgDirList(hDlg, szFileSpec, FILEDLG_FILES, 0, FILEDLG_LIST_FILES);
             return TRUE;
         case IDOK: palette_dialog_ok(hDlg, d_color_count); return TRUE;
         case IDCANCEL:

@@ -50,7 +50,8 @@ void type_text(HWND dlg, int id, const std::string &text); // replaces the whole
 void click(HWND dlg, int id);
 void select_entry(HWND dlg, int id, int index);
 void double_click_entry(HWND dlg, int id, int index);
-enum class ScrollAction { LineUp, LineDown, PageUp, PageDown, Top, Bottom };
+// The wheel turns one notch over the bar, towards the user (down) or away (up).
+enum class ScrollAction { LineUp, LineDown, PageUp, PageDown, Top, Bottom, WheelDown, WheelUp };
 void scroll(HWND dlg, int id, ScrollAction action);
 void drag_thumb(HWND dlg, int id, int position); // press, drag to position, release
 void press_enter(HWND dlg);
@@ -59,6 +60,10 @@ void press_key(HWND dlg, int qt_key, const std::string &text); // plain, to the 
 void click_close_box(HWND dlg);
 
 std::string control_text(HWND dlg, int id);
+// Every text the dialog shows: its caption, then its labels, buttons and group titles.
+std::vector<std::string> dialog_shown_texts(HWND dlg);
+// What a box or a dialog shows for a text of the program's, in the session's language.
+std::string shown_text_of(const std::string &program_text);
 bool is_checked(HWND dlg, int id);
 bool is_enabled(HWND dlg, int id);
 std::vector<std::string> list_entries(HWND dlg, int id);
@@ -109,6 +114,9 @@ bool post_scroll_click(HWND hwnd, int bar, ScrollPart part); // press and releas
 // Presses on the thumb, drags it by `pixels` along the bar, then `release`s it (or not).
 bool post_thumb_drag(HWND hwnd, int bar, int pixels, bool release);
 bool post_scroll_key(HWND hwnd, int bar, int qt_key); // press and release, as with focus
+// A wheel turn at a client point (device pixels; past the client area is on a bar), in
+// eighths of a degree as Qt counts them: 120 a notch, positive away from the user or left.
+void post_wheel(HWND hwnd, int x, int y, int across, int down, bool shift = false);
 
 // What is on screen.
 std::uint32_t screen_pixel(HWND hwnd, int x, int y); // 0x00RRGGBB shown at a client point

@@ -2,8 +2,8 @@
 # Quazel's windowing layer on a desktop with a window manager (Xvfb + openbox), driven by
 # real input: the title question answered with Y while a resize is tried under it, the
 # Condition and Size dialogs holding the window still, the arrow keys from File to Help, a
-# help link followed and Back, and the picture at QT_SCALE_FACTOR=2 matched pixel for pixel
-# against the batch renderer. Usage: accept_layer.sh QUAZEL QUAZEL_RENDER
+# help link followed and Back (the scaled desktop is accept_desktop.sh's).
+# Usage: accept_layer.sh QUAZEL QUAZEL_RENDER
 set -euo pipefail
 export LC_ALL=C
 
@@ -13,45 +13,8 @@ tag=accept_layer
 # shellcheck source=xvfb_lib.sh
 source "$(dirname "$0")/xvfb_lib.sh"
 
-# The window manager, started before any window is mapped.
-openbox >"$work/openbox.out" 2>&1 &
-wm_pid=$!
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for 100 wm_running || fail "openbox did not start: $(cat "$work/openbox.out")"
-show_logs() { echo "--- openbox:"; cat "$work/openbox.out"; }
-
-shoot() { import -window root "$work/shot.png"; }
-crop() { convert "$work/shot.png" -crop "${3}x${4}+${1}+${2}" +repage "$5"; }
-differing() { # pixels that differ between two pictures (compare fails when any do)
-    local n
-    n=$(compare -metric AE "$1" "$2" null: 2>&1 || true)
-    echo "${n%%[^0-9]*}"
-}
-
-windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
-# X Y WIDTH HEIGHT of a window's inside on the screen (xdotool's position counts the frame
-# of a reparenting window manager twice).
-geometry() {
-    eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X/ { print "X=" $NF }
-        /Absolute upper-left Y/ { print "Y=" $NF } /Width:/ { print "WIDTH=" $NF }
-        /Height:/ { print "HEIGHT=" $NF }')"
-}
-focus() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
-
-start_app() { # environment assignments for the program, if any
-    env "$@" "$app" >"$work/out" 2>&1 &
-    app_pid=$!
-    wait_for 200 eval '[ "$(windows "^Quazel$")" -ge 2 ]' || fail "no title screen"
-    main=$(xdotool search --onlyvisible --name '^Quazel$' | head -n1)
-    box=$(xdotool search --onlyvisible --name '^Quazel$' | tail -n1)
-    [ "$main" != "$box" ] || fail "the title box and the main window are one window"
-}
-
-stop_app() {
-    kill "$app_pid"
-    wait "$app_pid" 2>/dev/null || true
-    app_pid=
-}
+# shellcheck source=openbox_lib.sh
+source "$(dirname "$0")/openbox_lib.sh"
 
 # The About dialog's text, as a picture: the system text with the question's suffix.
 about_picture() { # file
@@ -179,38 +142,6 @@ back=$(differing "$work/help-index.png" "$work/help-back.png")
 [ "$moved" -gt 5000 ] && [ "$back" -lt 500 ] ||
     fail "Back did not return to the index ($moved pixels moved, $back differ after Back)"
 echo "$tag: a help link followed, and Back"
-stop_app
-
-# ---- At QT_SCALE_FACTOR=2 every picture pixel is one screen pixel.
-start_app QT_SCALE_FACTOR=2
-focus "$box"
-xdotool key y
-wait_for 50 eval '[ "$(windows "^Quazel$")" -eq 1 ]' || fail "Y did not answer the title box at scale 2"
-matches_at() { # width height: the client below a menu bar of some height shows the picture
-    local w=$1 h=$2 m
-    geometry "$main"
-    shoot
-    for m in $(seq 20 2 120); do
-        "$render" --quiet --size "${w}x$((h - m))" "$work/scaled.bmp" >/dev/null ||
-            fail "quazel-render failed"
-        crop "$X" $((Y + m)) "$w" $((h - m)) "$work/region.png"
-        if [ "$(differing "$work/region.png" "$work/scaled.bmp")" = "0" ]; then
-            menu=$m
-            return 0
-        fi
-    done
-    return 1
-}
-geometry "$main"
-[ "$WIDTH" -eq 400 ] && [ "$HEIGHT" -eq 300 ] ||
-    fail "at scale 2 the window is ${WIDTH}x$HEIGHT screen pixels, not 400x300"
-wait_for 100 matches_at 400 300 || fail "at scale 2 the picture is not the renderer's, pixel for pixel"
-echo "$tag: at scale 2 the picture matches the renderer (menu bar $menu pixels)"
-xdotool windowsize "$main" 800 600
-wait_for 50 eval 'geometry "$main"; [ "$WIDTH" -eq 800 ]' || fail "the window did not grow to 800x600"
-wait_for 150 matches_at 800 600 ||
-    fail "at scale 2 the doubled window's picture is not the renderer's, pixel for pixel"
-echo "$tag: at scale 2 the doubled window matches the renderer"
 stop_app
 
 kill "$wm_pid" 2>/dev/null || true

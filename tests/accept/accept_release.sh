@@ -59,5 +59,11 @@ icon=$(xprop -id "$window" _NET_WM_ICON)
 [[ "$icon" == *"Icon (32 x 32)"* ]] ||
     fail "the window has not the program's 32 x 32 icon: ${icon:0:200}"
 echo "$tag: the window shows the program's icon"
+# Docks and task bars group a window under the entry whose StartupWMClass is its class.
+wm_class=$(xprop -id "$window" WM_CLASS | sed -n 's/.*= ".*", "\(.*\)"$/\1/p')
+entry_class=$(sed -n 's/^StartupWMClass=//p' "$stage/usr/share/applications/org.quazel.Quazel.desktop")
+[ -n "$wm_class" ] && [ "$wm_class" = "$entry_class" ] ||
+    fail "the window's class '$wm_class' is not the menu entry's '$entry_class'"
+echo "$tag: the window's class is the menu entry's"
 import -window root "$work/shot.png"
 kill "$app_pid"

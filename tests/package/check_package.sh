@@ -45,7 +45,10 @@ expected=(
   usr/share/man/man1/quazel.1.gz usr/share/man/man1/quazel-render.1.gz
   usr/share/doc/quazel/copyright usr/share/doc/quazel/changelog.Debian.gz
 )
-for s in 16 22 24 32 48 64 128 256; do expected+=("usr/share/icons/hicolor/${s}x${s}/apps/$id.png"); done
+for s in 16 22 24 32 48; do expected+=("usr/share/icons/hicolor/${s}x${s}/apps/$id.png"); done
+expected+=("usr/share/icons/hicolor/scalable/apps/$id.svg")
+examples=$(cd "$(dirname "$0")/../../res/examples" && ls ./*.zq README.md)
+for e in $examples; do expected+=("usr/share/quazel/examples/${e#./}"); done
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {sub(/^\.\//, "", $6); print $6}' | sort >"$work/listed"
 printf '%s\n' "${expected[@]}" | sort >"$work/expected"
 diff "$work/expected" "$work/listed" >"$work/listdiff" || { cat "$work/listdiff"; fail "file list"; }
@@ -68,10 +71,23 @@ for m in quazel quazel-render; do
   warnings=$(LC_ALL=C.UTF-8 man --warnings -l -Tutf8 "$share/man/man1/$m.1.gz" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "$m(1): $warnings"
 done
-for s in 16 22 24 32 48 64 128 256; do
+for s in 16 22 24 32 48; do
   check "icon ${s}" "PNG ${s}x${s}" \
     "$(identify -format '%m %wx%h' "$share/icons/hicolor/${s}x${s}/apps/$id.png")"
 done
+# The large sizes come from the scalable icon, which must draw.
+rsvg-convert -w 256 -h 256 "$share/icons/hicolor/scalable/apps/$id.svg" -o "$work/icon256.png" ||
+  fail "the scalable icon does not draw"
+check "scalable icon at 256" "PNG 256x256" "$(identify -format '%m %wx%h' "$work/icon256.png")"
+# The window's class is the one the menu entry names, so docks group the window under it.
+grep -qx 'StartupWMClass=quazel' "$share/applications/$id.desktop" || fail "no StartupWMClass"
+# The examples are where the manual page and the help say.
+page=$(zcat "$share/man/man1/quazel.1.gz")
+grep -q '/usr/share/quazel/examples' <<<"$page" || fail "quazel(1) does not name the examples' folder"
+grep -q '/usr/share/quazel/examples' "$(dirname "$0")/../../res/zqhelp.html" ||
+  fail "the help does not name the examples' folder"
+"$build/quazel-render" --quiet --size 8x8 "$share/quazel/examples/seahorse.zq" "$work/e.bmp" ||
+  fail "an installed example does not render"
 
 # A .zq is a drawing for shared-mime-info, by name and by content, and the menu entry
 # opens that type.
@@ -101,6 +117,7 @@ fi
 DESTDIR="$work/dest" cmake --install "$build" --prefix /opt/quazel >/dev/null
 [ -x "$work/dest/opt/quazel/bin/quazel" ] || fail "install: no bin/quazel under the prefix"
 [ -f "$work/dest/opt/quazel/share/applications/$id.desktop" ] || fail "install: no menu entry"
+[ -f "$work/dest/opt/quazel/share/quazel/examples/seahorse.zq" ] || fail "install: no examples"
 check "install: top folder" "opt" "$(ls "$work/dest")"
 
 [ "$fails" -eq 0 ] || { echo "$fails check(s) failed"; exit 1; }

@@ -344,6 +344,32 @@ TEST_F(PaletteFiles, SavingOverAFileAsksAndAFailedCreateSaysSo) {
     EXPECT_EQ(fail_boxes[0].style, static_cast<UINT>(MB_ICONEXCLAMATION | MB_OK));
 }
 
+TEST_F(PaletteFiles, ASavedFileJoinsTheListAtOnce) {
+    write_bytes("old.lp", palette_file(16));
+    std::vector<std::string> before, after_new, after_plain, after_failed;
+    run_program({
+        {drawing_done,
+         [&] {
+             with_colors([&](HWND dlg) {
+                 before = list_entries(dlg, 303);
+                 save(dlg, "new.lp");
+                 after_new = list_entries(dlg, 303);
+                 save(dlg, "plain"); // outside the pattern
+                 after_plain = list_entries(dlg, 303);
+                 queue_box_answer(IDOK);
+                 save(dlg, "none/p.lp");
+                 after_failed = list_entries(dlg, 303);
+                 click(dlg, IDCANCEL);
+             });
+         }},
+    });
+    EXPECT_EQ(before, (std::vector<std::string>{"old.lp"}));
+    EXPECT_EQ(after_new, (std::vector<std::string>{"new.lp", "old.lp"}));
+    EXPECT_EQ(after_plain, after_new);
+    EXPECT_EQ(after_failed, after_new);
+    EXPECT_TRUE(fs::exists("plain"));
+}
+
 TEST_F(PaletteFiles, PatternsAndDirectoriesRelistInsteadOfLoadingOrSaving) {
     fs::create_directory("sub");
     write_bytes("sub/in.lp", palette_file(16));

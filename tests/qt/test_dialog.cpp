@@ -171,6 +171,11 @@ TEST_F(Dialogs, UserActionsSendTheClassicMessages) {
          scrolls({{SB_TOP, 0}, {SB_ENDSCROLL, 0}})},
         {"to the right end", [](HWND d) { scroll(d, 401, ScrollAction::Bottom); },
          scrolls({{SB_BOTTOM, 0}, {SB_ENDSCROLL, 0}})},
+        // Along the bar whichever way the wheel turns: a notch is three lines.
+        {"a wheel notch", [](HWND d) { scroll(d, 401, ScrollAction::WheelDown); },
+         scrolls({{SB_LINEDOWN, 0}, {SB_LINEDOWN, 0}, {SB_LINEDOWN, 0}, {SB_ENDSCROLL, 0}})},
+        {"a wheel notch back", [](HWND d) { scroll(d, 401, ScrollAction::WheelUp); },
+         scrolls({{SB_LINEUP, 0}, {SB_LINEUP, 0}, {SB_LINEUP, 0}, {SB_ENDSCROLL, 0}})},
         {"drag the thumb", [](HWND d) { drag_thumb(d, 401, 70); },
          scrolls({{SB_THUMBTRACK, 70}, {SB_THUMBPOSITION, 70}, {SB_ENDSCROLL, 0}})},
     };

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/qt/dialog.h"
+#include "platform/qt/layer.h"
 #include "test_dialog_support.h"
 
 using namespace dialog_test;
@@ -238,6 +239,28 @@ TEST_F(DialogItems, CheckMarksOfACheckBox) {
         EXPECT_FALSE(CheckDlgButton(dlg, 999, 1));
     });
     EXPECT_EQ(commands(301, BN_CLICKED), 1u);
+}
+
+// A row is as tall as the glyphs reach: the whole of "garbage.zq" shows, descenders too.
+TEST_F(DialogItems, ListRowsShowWholeDescenders) {
+    with_dialog([](HWND dlg) {
+        SendDlgItemMessage(dlg, 202, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("garbage.zq"));
+        int w = 0, h = 0;
+        const std::vector<std::uint32_t> px = quazel_test::grab_control(dlg, 202, &w, &h);
+        ASSERT_GT(w, 8);
+        // The rows that hold ink of the text, inside the frame.
+        int top = -1, bottom = -1;
+        for (int y = 2; y < h - 2; ++y)
+            for (int x = 3; x < w - 3; ++x) {
+                const std::uint32_t p = px[static_cast<std::size_t>(y) * w + x];
+                if (((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3 < 160) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                }
+            }
+        const QFontMetrics fm(plat::qt::window_widget(dlg)->font());
+        EXPECT_GE(bottom - top + 1, fm.tightBoundingRect("garbage.zq").height());
+    });
 }
 
 TEST_F(DialogItems, IdsAndHandles) {

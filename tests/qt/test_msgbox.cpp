@@ -127,8 +127,9 @@ TEST_F(Boxes, TheBoxShowsTextCaptionIconAndTheStylesButtons) {
             buttons = box_button_texts();
             box_press((l.style & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK);
         });
-        MessageBox(h, "CPU 80486\nパレット　サポート", "Quazel (Load)", l.style);
-        EXPECT_EQ(text, "CPU 80486\nパレット　サポート");
+        // A text without a translation, shown as it stands.
+        MessageBox(h, "CPU 80486\n見本の　テキスト", "Quazel (Load)", l.style);
+        EXPECT_EQ(text, "CPU 80486\n見本の　テキスト");
         EXPECT_EQ(caption, "Quazel (Load)");
         EXPECT_EQ(icon, l.icon);
         EXPECT_EQ(buttons.size(), l.buttons);

@@ -2,6 +2,9 @@
 // and every change of it reaches the window procedure as WM_SIZE, nested where the classic
 // interface nests it.
 #include <QTimer>
+#include <QWidget>
+
+#include "platform/qt/layer.h"
 
 #include "test_window_support.h"
 
@@ -250,23 +253,46 @@ TEST_F(Geometry, RestoringFromMinimisedStraightToMaximisedIsOneSize) {
     EXPECT_GT(LOWORD(sizes[1].lParam), 400);
 }
 
-TEST_F(Geometry, ADisabledWindowIsHeldStillAndToldItsSizeOnceAfterwards) {
+// Fixed size hints would make a window manager drop a maximised or tiled state, so a
+// disabled window keeps its hints and undoes a resize from outside instead.
+TEST_F(Geometry, ADisabledWindowUndoesAResizeFromOutsideAndKeepsItsHints) {
     HWND h = make();
-    bool resizable_under_box = true, resizable_before = quazel_test::window_resizable(h);
+    const LPARAM before = size_of(h);
+    bool resizable_under_box = false;
     std::size_t sizes_in_box = 99;
+    LPARAM size_in_box = 0;
     quazel_test::when_box_active([&] {
         resizable_under_box = quazel_test::window_resizable(h);
-        // A window manager that does not heed the hints resizes it anyway, twice.
         quazel_test::post_user_resize(h, 480, 340);
         quazel_test::post_user_resize(h, 500, 350);
         QTimer::singleShot(300, [&] {
+            sizes_in_box = count_of(WM_SIZE);
+            size_in_box = size_of(h);
+            quazel_test::box_press(IDOK);
+        });
+    });
+    MessageBox(h, "Text", "Quazel", MB_OK);
+    EXPECT_TRUE(resizable_under_box);
+    EXPECT_EQ(sizes_in_box, 0u);
+    EXPECT_EQ(size_in_box, before);
+    dispatch_until([] { return count_of(WM_SIZE) > 0; }, 300); // none may come
+    EXPECT_EQ(count_of(WM_SIZE), 0u);
+    EXPECT_EQ(size_of(h), before);
+}
+
+// A manager that insists on its size wins; the program hears of it once, afterwards.
+TEST_F(Geometry, AResizeThatStaysUnderABoxIsToldOnceAfterwards) {
+    HWND h = make();
+    std::size_t sizes_in_box = 99;
+    quazel_test::when_box_active([&] {
+        for (int i = 0; i < 6; ++i)
+            QTimer::singleShot(30 * i, [h] { quazel_test::post_user_resize(h, 500, 350); });
+        QTimer::singleShot(400, [&] {
             sizes_in_box = count_of(WM_SIZE);
             quazel_test::box_press(IDOK);
         });
     });
     MessageBox(h, "Text", "Quazel", MB_OK);
-    EXPECT_TRUE(resizable_before);
-    EXPECT_FALSE(resizable_under_box);
     EXPECT_EQ(sizes_in_box, 0u);
     EXPECT_EQ(count_of(WM_SIZE), 0u); // not inside the call that ended the modal state
     ASSERT_TRUE(dispatch_until([] { return count_of(WM_SIZE) == 1; }));
@@ -275,7 +301,27 @@ TEST_F(Geometry, ADisabledWindowIsHeldStillAndToldItsSizeOnceAfterwards) {
     ASSERT_EQ(sizes.size(), 1u);
     EXPECT_EQ(sizes[0], (Msg{WM_SIZE, SIZE_RESTORED, size_of(h)}));
     EXPECT_EQ(client_rect(h).right, 500 - scroll_bar_extent(h, SB_VERT));
-    EXPECT_TRUE(quazel_test::window_resizable(h));
+}
+
+TEST_F(Geometry, AMaximisedWindowStaysMaximisedThroughABox) {
+    HWND h = make();
+    ShowWindow(h, SW_SHOWMAXIMIZED);
+    dispatch_pending();
+    const LPARAM maximised = size_of(h);
+    recorder().log.clear();
+    bool still = false;
+    quazel_test::when_box_active([&] {
+        QTimer::singleShot(200, [&] {
+            still = plat::qt::window_widget(h)->isMaximized();
+            quazel_test::box_press(IDOK);
+        });
+    });
+    MessageBox(h, "Text", "Quazel", MB_OK);
+    dispatch_until([] { return count_of(WM_SIZE) > 0; }, 300);
+    EXPECT_TRUE(still);
+    EXPECT_TRUE(plat::qt::window_widget(h)->isMaximized());
+    EXPECT_EQ(size_of(h), maximised);
+    EXPECT_EQ(count_of(WM_SIZE), 0u);
 }
 
 TEST_F(Geometry, TheWindowStaysWithinTheScreenAndAboveItsMenuBar) {

@@ -160,6 +160,85 @@ TEST_F(Input, ScrollBarActionsBecomeClassicCodes) {
     }
 }
 
+// The wheel and the keys over a window with bars become the codes its own bars give: a
+// notch three lines (the desktop's setting), Shift and a sideways wheel across.
+TEST_F(Input, TheWheelAndTheKeysScrollThroughTheShownBars) {
+    HWND h = make();
+    for (int bar : {SB_HORZ, SB_VERT})
+        SetScrollRange(h, bar, 0, 100, FALSE);
+    const RECT client = client_rect(h);
+    const std::vector<WPARAM> down3{SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL};
+    const std::vector<WPARAM> up3{SB_LINEUP, SB_LINEUP, SB_LINEUP, SB_ENDSCROLL};
+    struct Case {
+        UINT msg;
+        std::function<void()> act;
+        std::vector<WPARAM> codes;
+    };
+    auto wheel = [h](int x, int y, int across, int down, bool shift = false) {
+        return [=] { quazel_test::post_wheel(h, x, y, across, down, shift); };
+    };
+    auto key = [h](int k) { return [=] { quazel_test::post_window_key(h, k); }; };
+    const std::vector<Case> cases{
+        {WM_VSCROLL, wheel(50, 50, 0, -120), down3},
+        {WM_VSCROLL, wheel(50, 50, 0, 120), up3},
+        {WM_VSCROLL,
+         wheel(50, 50, 0, -240),
+         {SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN,
+          SB_ENDSCROLL}},
+        {WM_HSCROLL, wheel(50, 50, 0, -120, true), down3},
+        {WM_HSCROLL, wheel(50, 50, -120, 0), down3},
+        {WM_HSCROLL, wheel(50, 50, 120, 0), up3},
+        // Over the window's own vertical bar the window scrolls as over the picture.
+        {WM_VSCROLL, wheel(client.right + 3, 50, 0, -120), down3},
+        {WM_HSCROLL, wheel(client.right + 3, 50, 0, -120, true), down3},
+        {WM_VSCROLL, key(Qt::Key_Down), {SB_LINEDOWN, SB_ENDSCROLL}},
+        {WM_VSCROLL, key(Qt::Key_PageUp), {SB_PAGEUP, SB_ENDSCROLL}},
+        {WM_VSCROLL, key(Qt::Key_End), {SB_BOTTOM, SB_ENDSCROLL}},
+        {WM_HSCROLL, key(Qt::Key_Right), {SB_LINEDOWN, SB_ENDSCROLL}},
+        {WM_HSCROLL, key(Qt::Key_Left), {SB_LINEUP, SB_ENDSCROLL}},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Case &c = cases[i];
+        recorder().log.clear();
+        c.act();
+        ASSERT_TRUE(dispatch_until([&] { return count_of(c.msg) == c.codes.size(); }));
+        dispatch_pending();
+        std::vector<Msg> expected;
+        for (WPARAM code : c.codes)
+            expected.push_back({c.msg, code, 0});
+        EXPECT_EQ(without(recorder().log, {WM_PAINT, WM_MOUSEMOVE}), expected);
+    }
+}
+
+TEST_F(Input, HalfNotchesAddUpAndHiddenBarsTakeNothing) {
+    HWND h = make();
+    SetScrollRange(h, SB_VERT, 0, 100, FALSE);
+    SetScrollRange(h, SB_HORZ, 0, 0, FALSE);
+    quazel_test::post_wheel(h, 20, 20, 0, -60);
+    dispatch_until([] { return count_of(WM_VSCROLL) > 0; }, 200);
+    EXPECT_EQ(count_of(WM_VSCROLL), 0u);
+    quazel_test::post_wheel(h, 20, 20, 0, -60);
+    ASSERT_TRUE(dispatch_until([] { return count_of(WM_VSCROLL) == 4; }));
+    recorder().log.clear();
+    quazel_test::post_wheel(h, 20, 20, -120, 0);
+    quazel_test::post_window_key(h, Qt::Key_Right);
+    dispatch_until([] { return count_of(WM_HSCROLL) > 0; }, 300);
+    EXPECT_EQ(count_of(WM_HSCROLL), 0u);
+}
+
+TEST_F(Input, F10OpensTheFirstMenuAndTheArrowsTravelOn) {
+    HWND h = make();
+    using quazel_test::open_menu_title;
+    quazel_test::post_window_key(h, Qt::Key_F10);
+    ASSERT_TRUE(dispatch_until([h] { return open_menu_title(h) == "&File"; }));
+    quazel_test::post_window_key(h, Qt::Key_Right);
+    EXPECT_TRUE(dispatch_until([h] { return open_menu_title(h) == "&Operation"; }));
+    quazel_test::post_window_key(h, Qt::Key_Escape);
+    quazel_test::post_window_key(h, Qt::Key_Escape);
+    dispatch_pending();
+}
+
 TEST_F(Input, TheThumbFollowsTheDragAndTheProgramDecidesWhereItEnds) {
     HWND h = make();
     SetScrollRange(h, SB_VERT, 0, 100, FALSE);

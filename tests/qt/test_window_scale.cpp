@@ -19,13 +19,19 @@ TEST_F(Scaled, SizesArePixelsOfTheScreen) {
     HWND h = make();
     QWidget *top = plat::qt::window_widget(h);
     ASSERT_DOUBLE_EQ(top->devicePixelRatioF(), 2.0);
-    EXPECT_EQ(top->width(), 200); // Qt's units
+    // Created as large on the screen as at scale 1: the size asked for is in Qt's units.
+    EXPECT_EQ(top->width(), 400);
+    EXPECT_EQ(top->height(), 300);
     const int menu = quazel_test::menu_bar_height(h);
     const int vbar = quazel_test::scroll_bar_extent(h, SB_VERT);
     const int hbar = quazel_test::scroll_bar_extent(h, SB_HORZ);
     const RECT r = client_rect(h);
-    EXPECT_EQ(r.right, 400 - vbar);
-    EXPECT_EQ(r.bottom, 300 - menu - hbar);
+    EXPECT_EQ(r.right, 800 - vbar);
+    EXPECT_EQ(r.bottom, 600 - menu - hbar);
+    RECT outer{};
+    ASSERT_TRUE(GetWindowRect(h, &outer));
+    EXPECT_EQ(outer.right - outer.left, 800);
+    EXPECT_EQ(outer.bottom - outer.top, 600);
     // Menus and bars scale as Qt scales them.
     EXPECT_EQ(menu % 2, 0);
     EXPECT_GT(menu, 30);

@@ -15,6 +15,7 @@
 #include "platform/qt/mainwidget.h"
 #include "platform/qt/msgbox.h"
 #include "platform/qt/pump.h"
+#include "platform/qt/texts.h"
 #include "platform/qt/window.h"
 
 namespace plat::qt {
@@ -75,6 +76,7 @@ void install_translations() {
         QCoreApplication::installTranslator(t);
     else
         delete t;
+    install_program_translation();
 }
 
 } // namespace
@@ -87,13 +89,20 @@ bool query_end_session() {
 
 void start_layer(int &argc, char **argv) {
     if (!QApplication::instance()) {
-        // The program counts in device pixels; a scaled display would blur every picture.
-        if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
-            qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+        // The desktop's scale sizes the windows; the program counts in device pixels, and a
+        // whole factor keeps each of them one pixel on the screen (1.5 is taken as 2).
+        if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR_ROUNDING_POLICY"))
+            QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+                Qt::HighDpiScaleFactorRoundingPolicy::Round);
         owned_app() = std::make_unique<QApplication>(argc, argv);
     }
     track_dispatcher(true);
     if (instance) return;
+    // Docks and task bars group the windows under the menu entry: the window class is the
+    // entry's StartupWMClass, whatever the executable is called, and the application id
+    // its name.
+    QCoreApplication::setApplicationName(QStringLiteral("quazel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quazel.Quazel"));
     QApplication::setStyle(new LayerStyle);
     install_translations();
     Hooks &h = hooks();

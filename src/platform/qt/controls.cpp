@@ -84,6 +84,12 @@ Control *make_control(const ControlTemplate &t, HWND self, HWND dialog, QWidget 
     return nullptr;
 }
 
+bool shows_picture(const ControlTemplate &t) {
+    if (t.kind != ControlKind::Static) return false;
+    const DWORD type = t.style & 0x1F;
+    return type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT;
+}
+
 bool surrounds_others(const ControlTemplate &t) {
     if (t.kind == ControlKind::Button) return (t.style & 0x0F) == BS_GROUPBOX;
     if (t.kind != ControlKind::Static) return false;

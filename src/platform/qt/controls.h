@@ -2,6 +2,7 @@
 // control's window record; its window procedure answers the classic control messages.
 #pragma once
 
+#include <QtGlobal>
 #include <optional>
 #include <string>
 
@@ -64,8 +65,13 @@ bool button_checked(Control *c);
 // let the mouse through.
 bool surrounds_others(const ControlTemplate &t);
 
-// Paints the part `area` of a client surface at the same place.
-void paint_surface(QPainter &p, const Surface &s, const QRect &area);
+// Statics that show a surface the program draws into, in device pixels so that it is
+// crisp at any scale; the other controls' surfaces are in Qt's units.
+bool shows_picture(const ControlTemplate &t);
+
+// Paints the part `area` (Qt's units) of a client surface at the same place; `scale` is
+// the surface's pixels to a unit.
+void paint_surface(QPainter &p, const Surface &s, const QRect &area, qreal scale = 1);
 
 // List boxes as the directory listings fill and read them. Filling is the program's own
 // selection change, so it reports nothing; false for a control that is no list box.

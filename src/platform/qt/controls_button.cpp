@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "platform/qt/texts.h"
 #include "platform/qt/controls_kinds.h"
 
 namespace plat::qt {
@@ -29,7 +30,7 @@ template <class Base> class ButtonControl final : public Base, public Control {
     bool hitButton(const QPoint &pos) const override { return this->rect().contains(pos); }
 
   private:
-    void show_text(const QString &text) override { this->setText(text); }
+    void show_text(const QString &text) override { this->setText(shown_text(text)); }
 
     bool automatic_;
 };
@@ -41,7 +42,7 @@ class GroupBoxControl final : public QGroupBox, public Control {
     QWidget *widget() override { return this; }
 
   private:
-    void show_text(const QString &text) override { setTitle(text); }
+    void show_text(const QString &text) override { setTitle(shown_text(text)); }
 };
 
 QAbstractButton *button_widget(Control *c) {

@@ -1,7 +1,10 @@
 // List boxes: sorted or unsorted, single selection, the classic LB_ messages.
+#include <algorithm>
 #include <cstring>
 
+#include <QFontMetrics>
 #include <QListWidget>
+#include <QStyledItemDelegate>
 
 #include "platform/qt/controls_kinds.h"
 
@@ -25,6 +28,19 @@ bool sorts_before(const QByteArray &a, const QByteArray &b) {
     return fa != fb ? fa < fb : a < b;
 }
 
+// Rows as tall as the font's glyphs reach, which for some fonts is more than its ascent and
+// descent: a row of those alone cuts off descenders ("garbage" would read "qarbage").
+class FullHeightRows final : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        const int full = option.fontMetrics.boundingRect(QStringLiteral("ÉÅgjpqy|_漢")).height();
+        s.setHeight(std::max(s.height(), full));
+        return s;
+    }
+};
+
 class ListBoxControl final : public QListWidget, public Control {
   public:
     ListBoxControl(const ControlTemplate &t, HWND self, HWND dialog, QWidget *parent)
@@ -34,6 +50,7 @@ class ListBoxControl final : public QListWidget, public Control {
         setVerticalScrollBarPolicy(t.style & WS_VSCROLL ? Qt::ScrollBarAsNeeded
                                                         : Qt::ScrollBarAlwaysOff);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setItemDelegate(new FullHeightRows(this));
         if (!(t.style & LBS_NOTIFY)) return;
         // The selection, not the current row: tabbing into the box makes a row current
         // without selecting it.

@@ -3,7 +3,9 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QtMath>
 
+#include "platform/qt/texts.h"
 #include "platform/qt/controls_kinds.h"
 
 namespace plat::qt {
@@ -25,7 +27,7 @@ class TextStatic final : public QLabel, public Control {
     QWidget *widget() override { return this; }
 
   private:
-    void show_text(const QString &text) override { setText(text); }
+    void show_text(const QString &text) override { setText(shown_text(text)); }
 };
 
 class PictureStatic final : public QWidget, public Control {
@@ -37,14 +39,18 @@ class PictureStatic final : public QWidget, public Control {
         if (WindowRec *w = record()) draw_look(t.style & 0x1F, &w->client);
     }
     QWidget *widget() override { return this; }
-    void flush(const Rect &r) override { update(r.l, r.t, r.r - r.l, r.b - r.t); }
+    void flush(const Rect &r) override {
+        const qreal dpr = devicePixelRatioF();
+        const int l = qFloor(r.l / dpr), t = qFloor(r.t / dpr);
+        update(l, t, qCeil(r.r / dpr) - l, qCeil(r.b / dpr) - t);
+    }
 
   protected:
     void paintEvent(QPaintEvent *e) override {
         const WindowRec *w = record();
         if (!w) return;
         QPainter p(this);
-        paint_surface(p, w->client, e->rect());
+        paint_surface(p, w->client, e->rect(), devicePixelRatioF());
         if (simple_ && !label_.isEmpty())
             p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, label_);
     }
@@ -71,7 +77,7 @@ class PictureStatic final : public QWidget, public Control {
     }
 
     void show_text(const QString &text) override {
-        label_ = text;
+        label_ = shown_text(text);
         update();
     }
 
@@ -82,16 +88,14 @@ class PictureStatic final : public QWidget, public Control {
 } // namespace
 
 Control *make_static(const ControlTemplate &t, HWND self, HWND dialog, QWidget *parent) {
-    switch (t.style & 0x1F) {
-    case SS_LEFT:
-    case SS_CENTER:
-    case SS_RIGHT: return new TextStatic(t, self, dialog, parent);
-    default: return new PictureStatic(t, self, dialog, parent);
-    }
+    if (shows_picture(t)) return new PictureStatic(t, self, dialog, parent);
+    return new TextStatic(t, self, dialog, parent);
 }
 
-void paint_surface(QPainter &p, const Surface &s, const QRect &area) {
-    const QRect r = area.intersected(QRect(0, 0, s.w, s.h));
+void paint_surface(QPainter &p, const Surface &s, const QRect &area, qreal scale) {
+    const QRect device(qFloor(area.x() * scale), qFloor(area.y() * scale),
+                       qCeil(area.width() * scale) + 1, qCeil(area.height() * scale) + 1);
+    const QRect r = device.intersected(QRect(0, 0, s.w, s.h));
     if (r.isEmpty()) return;
     QImage img(r.size(), QImage::Format_RGB32);
     for (int y = 0; y < r.height(); ++y) {
@@ -100,7 +104,8 @@ void paint_surface(QPainter &p, const Surface &s, const QRect &area) {
         for (int x = 0; x < r.width(); ++x)
             dst[x] = 0xFF000000u | src[x];
     }
-    p.drawImage(r.topLeft(), img);
+    img.setDevicePixelRatio(scale);
+    p.drawImage(QPointF(r.x() / scale, r.y() / scale), img);
 }
 
 } // namespace plat::qt

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 
+#include "platform/qt/texts.h"
 #include "platform/qt/dialog.h"
 #include "platform/qt/layer.h"
 
@@ -92,7 +93,7 @@ DialogWindow *dialog_of(HWND hwnd) {
 
 DialogWindow::DialogWindow(const DialogTemplate &t, DialogProcFn proc)
     : name_(t.name), proc_(proc) {
-    setWindowTitle(QString::fromStdString(t.caption));
+    setWindowTitle(shown_text(QString::fromStdString(t.caption)));
     set_modal_frame(this, t.style & WS_SYSMENU);
     setFont(dialog_font(t));
 }
@@ -143,7 +144,8 @@ bool DialogWindow::add_control(const ControlTemplate &t, const DialogUnits &u) {
     const HWND h = adopt_window(std::move(rec));
     if (!h) return false;
     const QRect geometry = text_room(t, u, font());
-    window_set_client_size(w, geometry.width(), geometry.height());
+    const qreal scale = shows_picture(t) ? devicePixelRatioF() : 1.0;
+    window_set_client_size(w, qRound(geometry.width() * scale), qRound(geometry.height() * scale));
 
     Control *c = make_control(t, h, self_, this);
     w->toolkit = static_cast<Companion *>(c);

@@ -4,14 +4,18 @@
 #include <map>
 
 #include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include "platform/qt/dialog.h"
 #include "platform/qt/scrollbar.h"
+#include "platform/qt/texts.h"
 #include "platform/testapi.h"
 
 using plat::qt::Control;
@@ -142,6 +146,14 @@ void scroll(HWND dlg, int id, ScrollAction action) {
         send_key(bar, action == ScrollAction::Top ? Qt::Key_Home : Qt::Key_End);
         return;
     }
+    if (action == ScrollAction::WheelDown || action == ScrollAction::WheelUp) {
+        const QPointF at = bar->rect().center();
+        QWheelEvent e(at, bar->mapToGlobal(at), QPoint(),
+                      QPoint(0, action == ScrollAction::WheelDown ? -120 : 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(bar, &e);
+        return;
+    }
     QStyle::SubControl part = QStyle::SC_ScrollBarSubLine;
     switch (action) {
     case ScrollAction::LineDown: part = QStyle::SC_ScrollBarAddLine; break;
@@ -197,6 +209,24 @@ std::string control_text(HWND dlg, int id) {
     DialogWindow *d = plat::qt::dialog_of(dlg);
     Control *c = d ? d->control(id) : nullptr;
     return c ? c->text() : std::string();
+}
+
+std::vector<std::string> dialog_shown_texts(HWND dlg) {
+    std::vector<std::string> out;
+    QWidget *d = plat::qt::dialog_of(dlg);
+    if (!d) return out;
+    out.push_back(d->windowTitle().toStdString());
+    for (const QLabel *l : d->findChildren<QLabel *>())
+        out.push_back(l->text().toStdString());
+    for (const QAbstractButton *b : d->findChildren<QAbstractButton *>())
+        out.push_back(b->text().toStdString());
+    for (const QGroupBox *g : d->findChildren<QGroupBox *>())
+        out.push_back(g->title().toStdString());
+    return out;
+}
+
+std::string shown_text_of(const std::string &program_text) {
+    return plat::qt::shown_text(QString::fromStdString(program_text)).toStdString();
 }
 
 bool is_checked(HWND dlg, int id) {

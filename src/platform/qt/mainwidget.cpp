@@ -1,6 +1,10 @@
 #include "platform/qt/mainwidget.h"
 
 #include <QCloseEvent>
+#include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPaintEvent>
@@ -135,8 +139,7 @@ MainWidget::MainWidget(HWND hwnd, const WindowClass &cls, DWORD style, const QSt
     // The menu bar's height depends on the final style and font.
     ensurePolished();
     update_size_limits();
-    outer_ = outer.expandedTo(QSize(0, 0));
-    resize(to_units(outer_.width()), to_units(outer_.height()));
+    resize(outer.expandedTo(QSize(0, 0)));
     outer_ = QSize(to_device(width()), to_device(height()));
     apply_geometry(false);
 }
@@ -184,12 +187,12 @@ void MainWidget::update_size_limits() {
         const int h = menu_->heightForWidth(width);
         height = std::max(height, h > 0 ? h : menu_->sizeHint().height());
     }
-    if (!pinned_) setMinimumSize(width, height);
+    setMinimumSize(width, height);
 }
 
 void MainWidget::set_outer_size(QSize size) {
     QSize want(to_units(std::max(size.width(), 0)), to_units(std::max(size.height(), 0)));
-    if (QScreen *s = screen(); s && !pinned_) {
+    if (QScreen *s = screen()) {
         const QRect free = s->availableGeometry();
         const QSize frame = isVisible() ? frameGeometry().size() - this->size() : QSize(0, 0);
         want = want.boundedTo(free.size() - frame);
@@ -201,13 +204,19 @@ void MainWidget::set_outer_size(QSize size) {
                          std::min(at.y(), free.bottom() + 1 - frame.height() - want.height())));
         if (at != pos() && isVisible()) move(at);
     }
-    if (pinned_) setFixedSize(want);
+    held_ = want;
     // Set first: the resize comes back to resizeEvent at once, and is no change from outside.
     outer_ = QSize(to_device(want.width()), to_device(want.height()));
     resize(want);
     // Qt may have kept the size within the widget's limits; that size counts.
     outer_ = QSize(to_device(width()), to_device(height()));
     apply_geometry(true);
+    held_client_ = client_size();
+}
+
+QSize MainWidget::client_size() const {
+    const WindowRec *w = lookup<WindowRec>(hwnd_);
+    return w ? QSize(w->client.w, w->client.h) : QSize();
 }
 
 void MainWidget::set_state(Qt::WindowStates state) {
@@ -233,11 +242,14 @@ void MainWidget::hold_still(bool hold) {
     if (hold == pinned_) return;
     pinned_ = hold;
     if (hold) {
-        setFixedSize(size());
+        // Fixed size hints would make the window manager drop a maximised or tiled state,
+        // so a change from outside is undone instead, a few times at most: a tiling manager
+        // that insists wins, and the program hears of it afterwards.
+        held_ = size();
+        held_client_ = client_size();
+        undos_left_ = 3;
         return;
     }
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    update_size_limits();
     // Not inside the modal call that enabled it: its caller still runs.
     QTimer::singleShot(0, this, [this] { report_held(); });
 }
@@ -347,6 +359,15 @@ void MainWidget::resizeEvent(QResizeEvent *e) {
     const HandlerScope handler; // Qt may call it from within the layer's own resize
     outer_ = device;
     apply_geometry(true, true);
+    if (pinned_ && e->size() != held_ && undos_left_ > 0 &&
+        !(state_ & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
+        --undos_left_;
+        QTimer::singleShot(0, this, [this] {
+            if (pinned_ && size() != held_) resize(held_);
+        });
+    } else if (pinned_ && e->size() == held_ && client_size() == held_client_) {
+        owed_ = false; // undone: nothing changed for the program
+    }
 }
 
 void MainWidget::changeEvent(QEvent *e) {
@@ -372,6 +393,60 @@ void MainWidget::changeEvent(QEvent *e) {
 void MainWidget::closeEvent(QCloseEvent *e) {
     e->ignore();
     if (hwnd_ && isEnabled()) PostMessage(hwnd_, WM_CLOSE, 0, 0);
+}
+
+void MainWidget::wheelEvent(QWheelEvent *e) {
+    const QPoint lines = wheel_.take(e);
+    if (!hwnd_ || !isEnabled()) return;
+    const HandlerScope handler;
+    if (lines.y() && !vbar_->range_empty()) vbar_->scroll_lines(lines.y());
+    if (lines.x() && !hbar_->range_empty()) hbar_->scroll_lines(lines.x());
+}
+
+ClassicScrollBar *MainWidget::bar_for_key(int key) const {
+    ClassicScrollBar *bar = nullptr;
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: bar = hbar_; break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End: bar = vbar_; break;
+    default: break;
+    }
+    return bar && !bar->range_empty() ? bar : nullptr;
+}
+
+void MainWidget::keyPressEvent(QKeyEvent *e) {
+    if (!hwnd_ || e->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    if (e->key() == Qt::Key_F10 && menu_) {
+        // The first menu opens as with its Alt+letter; the arrow keys travel on from there.
+        for (QAction *a : menu_->actions())
+            if (a->menu() && a->isVisible() && a->isEnabled()) {
+                menu_->setActiveAction(a);
+                break;
+            }
+        return;
+    }
+    if (ClassicScrollBar *bar = bar_for_key(e->key())) {
+        QCoreApplication::sendEvent(bar, e); // the bar's own keys, with their codes
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void MainWidget::keyReleaseEvent(QKeyEvent *e) {
+    if (ClassicScrollBar *bar =
+            hwnd_ && !(e->modifiers() & ~Qt::KeypadModifier) ? bar_for_key(e->key()) : nullptr) {
+        QCoreApplication::sendEvent(bar, e);
+        return;
+    }
+    QWidget::keyReleaseEvent(e);
 }
 
 } // namespace plat::qt

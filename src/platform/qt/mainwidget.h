@@ -40,6 +40,7 @@ class ClientArea : public QWidget {
 class MainWidget : public QWidget, public Companion, public ScrollHost {
   public:
     // Hidden, with its client size set silently: the first WM_SIZE comes with ShowWindow.
+    // `outer` is in Qt's units.
     MainWidget(HWND hwnd, const WindowClass &cls, DWORD style, const QString &title, QSize outer);
 
     QWidget *widget() override;
@@ -60,8 +61,8 @@ class MainWidget : public QWidget, public Companion, public ScrollHost {
     // The WM_SIZE kind of the current state.
     WPARAM size_kind() const;
 
-    // While disabled it is held still: the window manager is told the size is fixed, and a
-    // change that comes from outside anyway is reported as one WM_SIZE once it is enabled
+    // While disabled it is held still in its size and state: a resize from outside is
+    // undone, and one that stays anyway is reported as one WM_SIZE once it is enabled
     // again, after the call that enabled it has returned.
     void hold_still(bool hold);
 
@@ -80,8 +81,14 @@ class MainWidget : public QWidget, public Companion, public ScrollHost {
     void resizeEvent(QResizeEvent *e) override;
     void changeEvent(QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    // The wheel and the keys scroll through the window's shown bars; F10 opens the menu bar.
+    void wheelEvent(QWheelEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
 
   private:
+    ClassicScrollBar *bar_for_key(int key) const; // the shown bar a key scrolls, if any
+
     QSize place_children();
     // `outside`: a change the layer did not make itself, which a hold defers.
     void apply_geometry(bool report, bool outside = false);
@@ -89,6 +96,7 @@ class MainWidget : public QWidget, public Companion, public ScrollHost {
     void update_size_limits();
     void report_held();
     bool holding() const { return pinned_ || settling_; }
+    QSize client_size() const; // device pixels
 
     HWND hwnd_;
     UINT class_style_;
@@ -98,10 +106,14 @@ class MainWidget : public QWidget, public Companion, public ScrollHost {
     QWidget *size_box_; // the corner between two visible bars
     QSize outer_;       // device pixels, as the program set or last saw it
     Qt::WindowStates state_;
-    bool pinned_ = false;   // disabled: the size is fixed for the window manager
+    bool pinned_ = false; // disabled: a change from outside is undone
+    QSize held_;          // the size it is held at, Qt's units
+    QSize held_client_;   // the client size the program knew when the hold began
+    int undos_left_ = 0;
     bool settling_ = false; // just restored from minimised: the restore's resizes come
     bool owed_ = false;     // a held change is still to be reported
     bool destroying_ = false;
+    WheelLines wheel_;
 };
 
 } // namespace plat::qt

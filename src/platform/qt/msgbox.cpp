@@ -1,3 +1,4 @@
+#include "platform/qt/texts.h"
 #include "platform/qt/msgbox.h"
 
 #include <QApplication>
@@ -59,7 +60,7 @@ bool icon_for(UINT style, QStyle::StandardPixmap *icon) {
 class BoxDialog : public QDialog {
   public:
     BoxDialog(const QString &text, const QString &caption, UINT style) : kind_(box_kind(style)) {
-        setWindowTitle(caption);
+        setWindowTitle(shown_text(caption));
         set_modal_frame(this, kind_.escape != 0);
         const int margin = style_metric(QStyle::PM_LayoutLeftMargin, 11);
         const int spacing = style_metric(QStyle::PM_LayoutHorizontalSpacing, 6) * 2;
@@ -79,7 +80,7 @@ class BoxDialog : public QDialog {
         auto *label = new QLabel(this);
         label->setObjectName("text");
         label->setTextFormat(Qt::PlainText);
-        label->setText(text);
+        label->setText(shown_text(text));
         label->setTextInteractionFlags(Qt::NoTextInteraction);
         const QSize ts = label->sizeHint();
         label->setGeometry(x, margin, ts.width(), ts.height());

@@ -4,6 +4,9 @@
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QStyleOptionSlider>
+#include <QWheelEvent>
+#include <QApplication>
+#include <cstdlib>
 #include <algorithm>
 
 #include "platform/qt/pump.h"
@@ -41,6 +44,17 @@ bool key_code(int key, WPARAM *code) {
 }
 
 } // namespace
+
+QPoint WheelLines::take(const QWheelEvent *e) {
+    QPoint turn = e->angleDelta();
+    if ((e->modifiers() & Qt::ShiftModifier) && turn.x() == 0) turn = QPoint(turn.y(), 0);
+    rest_ += turn;
+    const int per_notch = QApplication::wheelScrollLines();
+    // Turning away from the user moves up, so the lines count the other way.
+    const QPoint notches(rest_.x() / 120, rest_.y() / 120);
+    rest_ -= notches * 120;
+    return -notches * per_notch;
+}
 
 ClassicScrollBar::ClassicScrollBar(Qt::Orientation orientation, QWidget *parent)
     : QScrollBar(orientation, parent) {
@@ -138,6 +152,24 @@ void ClassicScrollBar::keyReleaseEvent(QKeyEvent *e) {
         return;
     }
     if (!e->isAutoRepeat()) send(SB_ENDSCROLL, 0);
+}
+
+void ClassicScrollBar::scroll_lines(int lines) {
+    if (lines == 0) return;
+    for (int i = std::abs(lines); i > 0; --i)
+        send(lines < 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+    send(SB_ENDSCROLL, 0);
+}
+
+// Over a window's own bar the window takes the wheel (Shift turns it across); a control
+// scrolls along its length whichever way the wheel turns.
+void ClassicScrollBar::wheelEvent(QWheelEvent *e) {
+    if (!control_) {
+        e->ignore();
+        return;
+    }
+    const QPoint lines = wheel_.take(e);
+    scroll_lines(lines.x() + lines.y());
 }
 
 } // namespace plat::qt

@@ -3,11 +3,21 @@
 #pragma once
 
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QStyle>
 
 #include "platform/classic_user.h"
 
 namespace plat::qt {
+
+// Wheel turns as lines: a notch (120 eighths of a degree) is the desktop's lines per notch,
+// a fine wheel's part notches add up. Shift turns a vertical wheel into a horizontal one.
+class WheelLines {
+  public:
+    QPoint take(const QWheelEvent *e); // lines across and down; negative: left or up
+  private:
+    QPoint rest_;
+};
 
 class ClassicScrollBar : public QScrollBar {
   public:
@@ -31,11 +41,15 @@ class ClassicScrollBar : public QScrollBar {
     // Where a part of the bar (arrow, page area, thumb) lies, in the bar's coordinates.
     QRect part_rect(QStyle::SubControl part) const;
 
+    // Lines up (negative) or down, as that many clicks on an arrow, then the end code.
+    void scroll_lines(int lines);
+
   protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void keyReleaseEvent(QKeyEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
 
   private:
     void action(int action);
@@ -45,6 +59,7 @@ class ClassicScrollBar : public QScrollBar {
     HWND notify_, control_;
     int min_ = 0, max_ = 0, pos_ = 0;
     Qt::MouseButton pressed_ = Qt::NoButton;
+    WheelLines wheel_;
 };
 
 // A companion whose window has classic scroll bars: a main window answers SB_HORZ and

@@ -46,11 +46,13 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, in
     if (!hwnd) return hwnd;
     const QSize outer(width == CW_USEDEFAULT ? default_width : width,
                       height == CW_USEDEFAULT ? default_height : height);
+    // The program's creation size and place are for a screen at scale 1: in the desktop's
+    // units they come out as large at every scale, with more device pixels at a higher one.
     auto *mw = new MainWidget(hwnd, *cls, style, QString::fromUtf8(title ? title : ""), outer);
     // Placed by the layer, so its geometry is known before the window manager shows it
     // (boxes centre on it): where the program says, else in the middle of the screen.
     if (x != CW_USEDEFAULT && y != CW_USEDEFAULT) {
-        mw->move(mw->to_units(x), mw->to_units(y));
+        mw->move(x, y);
     } else if (QScreen *s = mw->screen()) {
         const QRect free = s->availableGeometry();
         mw->move(free.center() - QPoint(mw->width() / 2, mw->height() / 2));
@@ -60,8 +62,8 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, in
     CREATESTRUCT cs{};
     cs.lpCreateParams = param;
     cs.hInstance = instance;
-    cs.cx = outer.width();
-    cs.cy = outer.height();
+    cs.cx = mw->to_device(mw->width());
+    cs.cy = mw->to_device(mw->height());
     cs.x = x;
     cs.y = y;
     cs.style = static_cast<LONG>(style);
@@ -153,6 +155,15 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
     WindowRec *w = lookup<WindowRec>(hwnd);
     if (!(flags & SWP_NOACTIVATE) && w && !w->destroyed && (w->style & WS_VISIBLE))
         activate_window(hwnd);
+    return TRUE;
+}
+
+BOOL GetWindowRect(HWND hwnd, RECT *rect) {
+    MainWidget *mw = main_widget(hwnd);
+    if (!mw || !rect || !IsWindow(hwnd)) return FALSE;
+    const QRect g = mw->geometry();
+    const auto at = [mw](int units) { return static_cast<std::int16_t>(mw->to_device(units)); };
+    *rect = RECT{at(g.left()), at(g.top()), at(g.left() + g.width()), at(g.top() + g.height())};
     return TRUE;
 }
 

@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 #include <QtMath>
 #include <algorithm>
@@ -152,6 +153,29 @@ void post_mouse(HWND hwnd, Mouse what, int x, int y) {
         post_window_mouse(mw, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
         break;
     }
+}
+
+void post_wheel(HWND hwnd, int x, int y, int across, int down, bool shift) {
+    MainWidget *mw = main_widget(hwnd);
+    if (!mw) return;
+    const qreal dpr = mw->devicePixelRatioF();
+    const QPointF at = QPointF(mw->widget()->mapTo(mw, QPoint())) + QPointF(x, y) / dpr;
+    QMetaObject::invokeMethod(
+        mw,
+        [mw, at, across, down, shift] {
+            // Qt passes a wheel event it makes itself up to the parents until one takes it;
+            // one sent from here would stay with the widget under the point, so this does.
+            QWidget *to = mw->childAt(at.toPoint());
+            for (QWidget *w = to ? to : mw; w; w = w == mw ? nullptr : w->parentWidget()) {
+                const QPointF local = w->mapFrom(mw, at);
+                QWheelEvent e(local, mw->mapToGlobal(at), QPoint(), QPoint(across, down),
+                              Qt::NoButton, shift ? Qt::ShiftModifier : Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(w, &e);
+                if (e.isAccepted()) break;
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void post_user_resize(HWND hwnd, int width, int height) {

@@ -1,4 +1,5 @@
 #include "platform/classic_user.h"
+#include "platform/text/formatted.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -60,6 +61,9 @@ int wsprintf_bounded(LPSTR dst, std::size_t size, LPCSTR format, ...) {
     }
     va_end(again);
     uselocale(previous);
-    if (size > 0) copy_fitting(dst, full.c_str(), full.size(), size);
+    if (size > 0) {
+        copy_fitting(dst, full.c_str(), full.size(), size);
+        plat::remember_formatted(dst, format);
+    }
     return wanted;
 }
