@@ -1,6 +1,7 @@
 // The reference: centre and constant at the working precision and their orbits.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "deep/deep_decimal.h"
 #include "deep/deep_view.h"
@@ -106,13 +107,19 @@ long deep_precision(const std::string &width, int comp_x) {
     return std::max(pixel_bits, 0L) + 2 + 64;
 }
 
-DeepReference::DeepReference(const DeepSpec &pic, long p)
+DeepReference::DeepReference(const DeepSpec &pic, long p, DeepOrbit main_orbit,
+                             DeepOrbit crit_orbit)
     : prec(p), zq_flag(pic.zq_flag == 1 ? 1 : 0), tests(std::max<unsigned>(pic.max_count, 1)),
-      re(p), im(p), a(p), b(p) {
+      re(p), im(p), a(p), b(p), main(std::move(main_orbit)), crit(std::move(crit_orbit)) {
     deep_set_decimal(re, pic.re);
     deep_set_decimal(im, pic.im);
     deep_set_decimal(a, pic.a);
     deep_set_decimal(b, pic.b);
+    key = pic.re + "," + pic.im + ";" + pic.a + "," + pic.b + ";" + std::to_string(zq_flag) + ";" +
+          std::to_string(tests);
+}
+
+DeepReference::DeepReference(const DeepSpec &pic, long p) : DeepReference(pic, p, {}, {}) {
     Mp zero(p);
     mpfr_set_zero(zero.get(), 1);
     if (zq_flag == 1) {
@@ -121,8 +128,6 @@ DeepReference::DeepReference(const DeepSpec &pic, long p)
     } else {
         main = orbit(zero, zero, re, im, prec, tests, 1);
     }
-    key = pic.re + "," + pic.im + ";" + pic.a + "," + pic.b + ";" + std::to_string(zq_flag) + ";" +
-          std::to_string(tests);
 }
 
 std::shared_ptr<const DeepReference> deep_reference(const DeepSpec &pic) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "codec/zqfile.h"
 #include "platform/classic_gdi.h"
@@ -21,6 +22,9 @@ struct RenderJob {
     // Rows by another arithmetic path: the records of row cj (comp_y .. 1), called from the
     // workers at once. Empty: the kernel's path that ndp chooses.
     std::function<void(int cj, std::uint32_t *rec)> rows;
+    // Set where rows are the deep path's: its limit, up to 2^31 - 1 (params.max_count holds
+    // 16 bits). A PNG's text names the path and this limit.
+    std::optional<std::uint32_t> deep_limit;
 };
 
 // Takes the next bytes of the file; false stops the rendering.
@@ -30,6 +34,9 @@ using RenderProgress = std::function<void(unsigned rows_done, unsigned rows_tota
 
 // Takes count finished rows, each row_stride bytes apart; false stops the rendering.
 using RenderRows = std::function<bool(const std::uint8_t *rows, unsigned count)>;
+// Hands every row of a picture to rows in its file's order; false when rows refused them or
+// the rows could not be had.
+using RenderRowSource = std::function<bool(const RenderRows &rows)>;
 
 // Size of the whole BMP file of a job.
 std::uint32_t render_file_size(const RenderJob &job);
@@ -39,6 +46,8 @@ std::uint32_t render_file_size(const RenderJob &job);
 // refused bytes.
 bool render_bmp(const RenderJob &job, const RenderSink &sink,
                 const RenderProgress &progress = nullptr);
+// The same file with its rows (bottom row first) from source instead of computed.
+bool render_bmp_from(const RenderJob &job, const RenderSink &sink, const RenderRowSource &source);
 
 // Bytes from one row to the next as render_rows hands them over: the BMP row layout (pixels
 // packed at the bitmap's depth, left pixel in a byte's high nibble, padded to 4 bytes).
@@ -48,3 +57,7 @@ std::uint32_t render_row_stride(const RenderJob &job);
 // rows per thread, never the picture. Returns false when rows refused them.
 bool render_rows(const RenderJob &job, bool top_first, const RenderRows &rows,
                  const RenderProgress &progress = nullptr);
+// The same for the height rows of the file from its row first on (0 is the file's first row),
+// one band of the picture.
+bool render_band(const RenderJob &job, bool top_first, unsigned first, unsigned height,
+                 const RenderRows &rows, const RenderProgress &progress = nullptr);

@@ -232,8 +232,8 @@ std::optional<std::string> parse(int argc, const char *const *argv, Options &o) 
             o.width = a;
             o.width_text = number_text(value, len);
         } else if (name == "--limit") {
-            if (!whole_integer(value, len, 0, 65535, &n))
-                return "--limit must be a whole number from 0 to 65535";
+            if (!whole_integer(value, len, 0, DEEP_MAX_LIMIT, &n))
+                return "--limit must be a whole number from 0 to 65535 (2147483647 with --deep)";
             o.limit = n;
         }
     }
@@ -248,6 +248,8 @@ std::optional<std::string> parse(int argc, const char *const *argv, Options &o) 
     }
     if (!o.drawing && !o.out) return std::string("no drawing and no output file named");
     if (!o.drawing && !o.size_x) return std::string("--size is required without a DRAWING.zq");
+    if (o.limit && *o.limit > 0xFFFF && !o.deep)
+        return std::string("--limit above 65535 needs --deep");
     if (o.frames && !o.zoom) return std::string("--frames needs --zoom");
     if (o.zoom && !o.frames) return std::string("--zoom needs --frames");
     return std::nullopt;
@@ -430,8 +432,10 @@ int run(const Options &o, std::FILE *err) {
     r.out = o.out ? std::string(o.out) : render_default_out(o.drawing);
     if (std::optional<std::string> conflict = same_file_conflict(o, r.out))
         return usage_error(err, *conflict + "; refusing to overwrite it");
+    std::uint32_t limit;
     if (o.drawing && has_extension(o.drawing, ".zqd")) {
         if (!read_location(o.drawing, p, pic, drawing_colors, error)) return file_error(err, error);
+        limit = pic.max_count;
     } else {
         if (o.drawing) {
             if (!read_drawing(o.drawing, p, error)) return file_error(err, error);
@@ -444,6 +448,7 @@ int run(const Options &o, std::FILE *err) {
         pic.width = deep_exact_decimal(p.w);
         pic.a = deep_exact_decimal(p.ca);
         pic.b = deep_exact_decimal(p.cb);
+        limit = static_cast<std::uint16_t>(p.max_count);
     }
     if (o.zq_flag) {
         p.zq_flag = static_cast<std::int16_t>(*o.zq_flag);
@@ -464,7 +469,13 @@ int run(const Options &o, std::FILE *err) {
         p.w = *o.width;
         pic.width = *o.width_text;
     }
-    if (o.limit) p.max_count = static_cast<std::int16_t>(static_cast<std::uint16_t>(*o.limit));
+    // The deep path's limit has 31 bits, the parameters' 16.
+    if (o.limit) limit = static_cast<std::uint32_t>(*o.limit);
+    if (limit > 0xFFFF && !o.deep)
+        return file_error(err, std::string(o.drawing) + ": a limit above 65535 needs --deep");
+    if (limit > 0xFFFF && o.write_zq)
+        return usage_error(err, "--write-zq: a parameter file holds a limit of at most 65535");
+    p.max_count = static_cast<std::int16_t>(static_cast<std::uint16_t>(std::min(limit, 0xFFFFu)));
     if (o.size_x) {
         p.comp_x = static_cast<std::int16_t>(*o.size_x);
         p.comp_y = static_cast<std::int16_t>(*o.size_y);
@@ -474,7 +485,7 @@ int run(const Options &o, std::FILE *err) {
             return file_error(err, std::string(o.drawing) + ": unusable drawing: " + bad);
     }
     pic.zq_flag = p.zq_flag == 1 ? 1 : 0;
-    pic.max_count = static_cast<std::uint16_t>(p.max_count);
+    pic.max_count = limit;
     pic.comp_x = p.comp_x;
     pic.comp_y = p.comp_y;
     r.deep = o.deep;
