@@ -21,7 +21,7 @@
 #include "engine/dib.h"
 #include "engine/view.h"
 #include "engine/zq11sub.h"
-#include "render/render.h"
+#include "render/render_bmp.h"
 
 namespace {
 

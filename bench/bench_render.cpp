@@ -19,7 +19,7 @@
 #include "engine/dib.h"
 #include "engine/view.h"
 #include "engine/zq11sub.h"
-#include "render/render.h"
+#include "render/render_bmp.h"
 #include "render/render_file.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// The batch renderer's core: a drawing in, the bytes of its BMP out, in file order.
-// The bytes are those the GUI's Save writes for the finished drawing.
+// The batch renderer's job: a drawing, its colours and the arithmetic path, and what takes
+// the bytes it makes.
 #pragma once
 
 #include <cstddef>
@@ -37,27 +37,3 @@ using RenderRows = std::function<bool(const std::uint8_t *rows, unsigned count)>
 // Hands every row of a picture to rows in its file's order; false when rows refused them or
 // the rows could not be had.
 using RenderRowSource = std::function<bool(const RenderRows &rows)>;
-
-// Size of the whole BMP file of a job.
-std::uint32_t render_file_size(const RenderJob &job);
-
-// Writes headers, colour table and rows (bottom row first) to the sink. Rows are computed in
-// parallel; memory is a few rows per thread, never the picture. Returns false when the sink
-// refused bytes.
-bool render_bmp(const RenderJob &job, const RenderSink &sink,
-                const RenderProgress &progress = nullptr);
-// The same file with its rows (bottom row first) from source instead of computed.
-bool render_bmp_from(const RenderJob &job, const RenderSink &sink, const RenderRowSource &source);
-
-// Bytes from one row to the next as render_rows hands them over: the BMP row layout (pixels
-// packed at the bitmap's depth, left pixel in a byte's high nibble, padded to 4 bytes).
-std::uint32_t render_row_stride(const RenderJob &job);
-// Computes the rows in parallel (one thread: in the calling thread) and hands them to rows in
-// picture order: the top row first when top_first, else the bottom row first. Memory is a few
-// rows per thread, never the picture. Returns false when rows refused them.
-bool render_rows(const RenderJob &job, bool top_first, const RenderRows &rows,
-                 const RenderProgress &progress = nullptr);
-// The same for the height rows of the file from its row first on (0 is the file's first row),
-// one band of the picture.
-bool render_band(const RenderJob &job, bool top_first, unsigned first, unsigned height,
-                 const RenderRows &rows, const RenderProgress &progress = nullptr);

@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "render/render_bmp.h"
+#include "render/render_rows.h"
 #include "render/render_file.h"
 #include "render/render_part.h"
 #include "render/render_part_format.h"

@@ -1,6 +1,7 @@
 #include "render/render_part.h"
 
 #include "render/render_file.h"
+#include "render/render_rows.h"
 #include "render/render_part_format.h"
 
 bool render_part_has_frame(const RenderPart &part, long k) {

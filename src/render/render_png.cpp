@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/dib.h"
+#include "render/render_rows.h"
 #include "quazel_version.h"
 
 namespace {

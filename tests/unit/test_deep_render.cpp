@@ -16,7 +16,7 @@
 #include "engine/dib.h"
 #include "codec/zqfile.h"
 #include "unit/render_run.h"
-#include "render/render_deep.h"
+#include "render/render_movie.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;

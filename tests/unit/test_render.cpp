@@ -1,4 +1,4 @@
-#include "render/render.h"
+#include "render/render_bmp.h"
 
 #include <gtest/gtest.h>
 

@@ -18,6 +18,7 @@
 
 #include "engine/dib.h"
 #include "codec/zqfile.h"
+#include "render/render_bmp.h"
 #include "render/render_cli.h"
 
 namespace fs = std::filesystem;
