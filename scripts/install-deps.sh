@@ -11,8 +11,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-vlgothic locales
 )
-# Only the tests: the desktop under Xvfb, the fuzzers, the package checks and the
-# toolkit-free parts on another processor under emulation.
+# Only the tests: the desktop under Xvfb, the fuzzers, the package checks, the
+# toolkit-free parts on another processor under emulation, and a one-node Slurm cluster.
 if [ "${1:-}" = test ]; then
   packages+=(
     xvfb xauth xdotool imagemagick openbox x11-utils
@@ -20,6 +20,7 @@ if [ "${1:-}" = test ]; then
     desktop-file-utils appstream lintian dpkg-dev fakeroot file shared-mime-info libglib2.0-bin
     man-db
     g++-aarch64-linux-gnu qemu-user
+    munge slurmctld slurmd slurm-client
   )
 fi
 
