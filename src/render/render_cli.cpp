@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -185,6 +186,10 @@ int render_main(int argc, const char *const *argv, std::FILE *err) {
     if (std::optional<std::string> bad = render_parse(argc, argv, o)) return usage_error(err, *bad);
     try {
         return o.join ? join(o, err) : run(o, err);
+    } catch (const std::bad_alloc &) {
+        // What grows with the work is the deep path's reference: its orbit and linear steps.
+        return file_error(err, "out of memory (a deep reference orbit takes about 1 KB an "
+                               "iteration up to the limit)");
     } catch (const std::exception &e) {
         return file_error(err, e.what());
     }

@@ -65,6 +65,16 @@ void text_pair(const char *s, std::optional<std::string> &a, std::optional<std::
     b = number_text(comma + 1, std::strlen(comma + 1));
 }
 
+// The scanner saturates at 2^31 - 1, which is the deep limit's top itself: a limit read as
+// that must say it.
+bool whole_limit(const char *s, long *v) {
+    if (!whole_integer(s, 0, DEEP_MAX_LIMIT, v)) return false;
+    if (*v < DEEP_MAX_LIMIT) return true;
+    const std::string t = number_text(s, std::strlen(s));
+    const std::size_t digits = t.find_first_not_of("+0");
+    return digits != std::string::npos && t.substr(digits) == std::to_string(DEEP_MAX_LIMIT);
+}
+
 bool is_picture_name(const char *s) {
     return has_extension(s, ".bmp") || has_extension(s, ".png");
 }
@@ -115,7 +125,7 @@ const OptionRow OPTIONS[] = {
     {"--limit", nullptr, "N", "the iteration limit, 0 to 65535 (2147483647 with --deep)",
      [](RenderOptions &o, const char *v) -> const char * {
          long n;
-         if (!whole_integer(v, 0, DEEP_MAX_LIMIT, &n))
+         if (!whole_limit(v, &n))
              return "--limit must be a whole number from 0 to 65535 (2147483647 with --deep)";
          o.limit = n;
          return nullptr;
