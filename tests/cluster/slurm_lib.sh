@@ -1,7 +1,9 @@
 # A one-node Slurm cluster from Debian's packages, all of it in a temporary folder: a munge
 # key and munged on a socket of its own, a generated slurm.conf with the node's CPUs,
 # slurmctld and slurmd on free ports. Sourced; slurm_start sets SLURM_CONF for the client
-# commands, slurm_stop stops exactly what slurm_start started.
+# commands, slurm_stop stops exactly what slurm_start started. Run as
+# `bash slurm_lib.sh up DIR` it leaves the cluster running (a benchmark's), and
+# `bash slurm_lib.sh down DIR` stops it.
 
 slurm_missing() {
   local p
@@ -62,6 +64,9 @@ TaskPlugin=task/none
 JobAcctGatherType=jobacct_gather/none
 AccountingStorageType=accounting_storage/none
 SchedulerType=sched/backfill
+# Batch jobs start at once rather than in Slurm's default 3-second batches, which would add
+# 3 s to each job of a test or benchmark that takes seconds.
+SchedulerParameters=batch_sched_delay=0
 SelectType=select/cons_tres
 SelectTypeParameters=CR_CPU
 MpiDefault=none
@@ -75,6 +80,7 @@ EOF
   slurm_pids+=("$!")
   slurmd -D -N "$node" -f "$SLURM_CONF" >"$dir/slurmd.out" 2>&1 &
   slurm_pids+=("$!")
+  printf '%s\n' "${slurm_pids[@]}" >"$dir/pids"
   local state=""
   for _ in $(seq 120); do
     state=$(sinfo -h -n "$node" -o %T 2>/dev/null || true)
@@ -100,3 +106,12 @@ slurm_stop() {
   done
   slurm_pids=()
 }
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  set -euo pipefail
+  case ${1:-} in
+    up) slurm_start "$2" ;;
+    down) mapfile -t slurm_pids <"$2/pids" && slurm_stop ;;
+    *) echo "usage: slurm_lib.sh up|down DIR" >&2; exit 2 ;;
+  esac
+fi
