@@ -14,6 +14,7 @@
 #include "render/render_rows.h"
 #include "render/render_file.h"
 #include "render/render_part.h"
+#include "render/render_bytes.h"
 #include "render/render_part_format.h"
 #include "render/render_png.h"
 
@@ -161,7 +162,7 @@ bool stream_parts(std::vector<Part> &parts, std::size_t stride, const RenderRows
     unsigned done = 0;
     for (Part &part : parts) {
         std::uint64_t hash =
-            part_hash(PART_HASH_START, part.head_bytes.data(), part.head_bytes.size());
+            bytes_hash(BYTES_HASH_START, part.head_bytes.data(), part.head_bytes.size());
         off_t at = static_cast<off_t>(part.head_bytes.size());
         for (unsigned left = part.head.band.height; left > 0;) {
             const unsigned n = static_cast<unsigned>(std::min<std::size_t>(left, per_chunk));
@@ -170,19 +171,17 @@ bool stream_parts(std::vector<Part> &parts, std::size_t stride, const RenderRows
                         (errno ? std::strerror(errno) : "it became shorter");
                 return false;
             }
-            hash = part_hash(hash, chunk.data(), n * stride);
+            hash = bytes_hash(hash, chunk.data(), n * stride);
             if (!rows(chunk.data(), n)) return false;
             at += static_cast<off_t>(n * stride);
             left -= n;
             done += n;
             if (progress) progress(done, total);
         }
-        std::uint8_t trailer[PART_TRAILER_BYTES];
-        std::uint64_t want = 0;
-        if (read_at(part.fd, trailer, sizeof trailer, at))
-            for (std::size_t i = 0; i < PART_TRAILER_BYTES; ++i)
-                want |= static_cast<std::uint64_t>(trailer[i]) << (8 * i);
-        if (want != hash) {
+        char trailer[PART_TRAILER_BYTES];
+        ByteReader r{trailer, 0, sizeof trailer};
+        r.ok = read_at(part.fd, trailer, sizeof trailer, at);
+        if (r.get(PART_TRAILER_BYTES) != hash || !r.ok) {
             error = part.name + " is damaged: its checksum does not match its bytes";
             return false;
         }

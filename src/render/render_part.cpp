@@ -2,6 +2,7 @@
 
 #include "render/render_file.h"
 #include "render/render_rows.h"
+#include "render/render_bytes.h"
 #include "render/render_part_format.h"
 
 bool render_part_has_frame(const RenderPart &part, long k) {
@@ -26,21 +27,20 @@ bool render_write_part(const RenderJob &job, const std::string &drawing, const s
                  part_picture(job, png, drawing)};
     const std::string head = part_header(h);
     SafeFile file;
-    std::uint64_t hash = part_hash(PART_HASH_START, head.data(), head.size());
+    std::uint64_t hash = bytes_hash(BYTES_HASH_START, head.data(), head.size());
     const std::size_t stride = render_row_stride(job);
     const bool ok = file.open(render_part_name(out, part)) &&
                     file.write(head.data(), head.size()) &&
                     render_band(
                         job, png, h.band.first, h.band.height,
                         [&file, &hash, stride](const std::uint8_t *rows, unsigned count) {
-                            hash = part_hash(hash, rows, count * stride);
+                            hash = bytes_hash(hash, rows, count * stride);
                             return file.write(rows, count * stride);
                         },
                         progress);
-    std::uint8_t trailer[PART_TRAILER_BYTES];
-    for (std::size_t i = 0; i < PART_TRAILER_BYTES; ++i)
-        trailer[i] = static_cast<std::uint8_t>(hash >> (8 * i));
-    if (!ok || !file.write(trailer, sizeof trailer) || !file.commit()) {
+    std::string trailer;
+    bytes_put(trailer, hash, PART_TRAILER_BYTES);
+    if (!ok || !file.write(trailer.data(), trailer.size()) || !file.commit()) {
         error = file.error();
         return false;
     }

@@ -2,85 +2,33 @@
 
 #include <cstring>
 
-namespace {
-
-void put(std::string &s, std::uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        s += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-void put_f64(std::string &s, double v) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    put(s, bits, 8);
-}
-
-void put_text(std::string &s, const std::string &t) {
-    put(s, t.size(), 4);
-    s += t;
-}
-
-// Reads from a string, failing (and staying failed) past its end.
-struct Reader {
-    const std::string &s;
-    std::size_t at = 0;
-    bool ok = true;
-
-    std::uint64_t get(int bytes) {
-        if (!ok || s.size() - at < static_cast<std::size_t>(bytes)) {
-            ok = false;
-            return 0;
-        }
-        std::uint64_t v = 0;
-        for (int i = 0; i < bytes; ++i)
-            v |= static_cast<std::uint64_t>(static_cast<unsigned char>(s[at + i])) << (8 * i);
-        at += static_cast<std::size_t>(bytes);
-        return v;
-    }
-    double get_f64() {
-        const std::uint64_t bits = get(8);
-        double v;
-        std::memcpy(&v, &bits, sizeof v);
-        return v;
-    }
-    std::int16_t get_i16() { return static_cast<std::int16_t>(static_cast<std::uint16_t>(get(2))); }
-    std::string get_text() {
-        const std::size_t n = get(4);
-        if (!ok || s.size() - at < n) {
-            ok = false;
-            return "";
-        }
-        at += n;
-        return s.substr(at - n, n);
-    }
-};
-
-} // namespace
+#include "render/render_bytes.h"
 
 std::string part_picture(const RenderJob &job, bool png, const std::string &drawing) {
     const ZqParams &p = job.params;
     std::string s;
-    put(s, png ? 1 : 0, 1);
+    bytes_put(s, png ? 1 : 0, 1);
     for (double v : {p.ca, p.cb, p.cx, p.cy, p.w})
-        put_f64(s, v);
+        bytes_put_f64(s, v);
     for (std::int16_t v : {p.max_count, p.zq_flag, p.comp_x, p.comp_y})
-        put(s, static_cast<std::uint16_t>(v), 2);
-    put(s, static_cast<std::uint16_t>(job.color_flag), 2);
-    put(s, job.ndp ? 1 : 0, 1);
-    put(s, job.deep_limit ? 1 : 0, 1);
-    put(s, job.deep_limit.value_or(0), 4);
+        bytes_put(s, static_cast<std::uint16_t>(v), 2);
+    bytes_put(s, static_cast<std::uint16_t>(job.color_flag), 2);
+    bytes_put(s, job.ndp ? 1 : 0, 1);
+    bytes_put(s, job.deep_limit ? 1 : 0, 1);
+    bytes_put(s, job.deep_limit.value_or(0), 4);
     for (int i = 0; i < job.color_flag; ++i) {
         const PALETTEENTRY &e = job.palette[i];
-        put(s,
-            e.peRed | e.peGreen << 8 | e.peBlue << 16 | static_cast<std::uint32_t>(e.peFlags) << 24,
-            4);
+        bytes_put(s,
+                  e.peRed | e.peGreen << 8 | e.peBlue << 16 |
+                      static_cast<std::uint32_t>(e.peFlags) << 24,
+                  4);
     }
-    put_text(s, drawing);
+    bytes_put_text(s, drawing);
     return s;
 }
 
 const char *part_job(const std::string &picture, RenderJob &job, bool &png) {
-    Reader r{picture};
+    ByteReader r{picture.data(), 0, picture.size()};
     const std::uint64_t format = r.get(1);
     ZqParams &p = job.params;
     for (double *v : {&p.ca, &p.cb, &p.cx, &p.cy, &p.w})
@@ -109,35 +57,26 @@ const char *part_job(const std::string &picture, RenderJob &job, bool &png) {
 
 std::string part_header(const PartHeader &h) {
     std::string s(PART_MAGIC, PART_MAGIC_BYTES);
-    put(s, PART_FIXED_BYTES + h.picture.size(), 4);
+    bytes_put(s, PART_FIXED_BYTES + h.picture.size(), 4);
     for (unsigned v : {h.part.index, h.part.count, h.band.first, h.band.height})
-        put(s, v, 4);
-    put_text(s, h.picture);
+        bytes_put(s, v, 4);
+    bytes_put_text(s, h.picture);
     return s;
 }
 
 std::size_t part_header_bytes(const std::uint8_t *fixed) {
     if (std::memcmp(fixed, PART_MAGIC, PART_MAGIC_BYTES) != 0) return 0;
-    std::size_t n = 0;
-    for (int i = 0; i < 4; ++i)
-        n |= static_cast<std::size_t>(fixed[PART_MAGIC_BYTES + i]) << (8 * i);
+    ByteReader r{reinterpret_cast<const char *>(fixed), PART_MAGIC_BYTES, PART_MAGIC_BYTES + 4};
+    const std::size_t n = r.get(4);
     return n >= PART_FIXED_BYTES && n <= PART_MAX_HEADER ? n : 0;
 }
 
 const char *part_read_header(const std::string &bytes, PartHeader &h) {
-    Reader r{bytes};
-    r.at = PART_MAGIC_BYTES + 4;
+    ByteReader r{bytes.data(), PART_MAGIC_BYTES + 4, bytes.size()};
     h.part.index = static_cast<unsigned>(r.get(4));
     h.part.count = static_cast<unsigned>(r.get(4));
     h.band.first = static_cast<unsigned>(r.get(4));
     h.band.height = static_cast<unsigned>(r.get(4));
     h.picture = r.get_text();
     return r.ok && r.at == bytes.size() ? nullptr : "not a part file";
-}
-
-std::uint64_t part_hash(std::uint64_t hash, const void *data, std::size_t size) {
-    const auto *p = static_cast<const unsigned char *>(data);
-    for (std::size_t i = 0; i < size; ++i)
-        hash = (hash ^ p[i]) * 0x100000001b3ull;
-    return hash;
 }

@@ -39,7 +39,3 @@ std::string part_header(const PartHeader &h);
 std::size_t part_header_bytes(const std::uint8_t *fixed);
 // The header from all its bytes; nullptr, else what is wrong.
 const char *part_read_header(const std::string &bytes, PartHeader &h);
-
-// FNV-1a, 64 bits, continued from hash.
-constexpr std::uint64_t PART_HASH_START = 0xcbf29ce484222325ull;
-std::uint64_t part_hash(std::uint64_t hash, const void *data, std::size_t size);

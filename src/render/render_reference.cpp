@@ -13,7 +13,7 @@
 
 #include "quazel_version.h"
 #include "render/render_file.h"
-#include "render/render_part_format.h"
+#include "render/render_bytes.h"
 
 namespace {
 
@@ -24,42 +24,18 @@ std::string identity(const DeepReference &ref) {
            std::to_string(ref.prec) + "\n";
 }
 
-void put(std::string &s, std::uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        s += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
 void put_orbit(std::string &s, const DeepOrbit &o) {
     for (unsigned v : {o.n, o.base, o.period, o.cycle_from})
-        put(s, v, 4);
-    put(s, o.zr.size(), 4);
+        bytes_put(s, v, 4);
+    bytes_put(s, o.zr.size(), 4);
     for (const std::vector<double> *part : {&o.zr, &o.zi})
         for (double d : *part) {
-            std::uint64_t bits;
-            std::memcpy(&bits, &d, sizeof bits);
-            put(s, bits, 8);
+            bytes_put_f64(s, d);
         }
 }
 
-struct Reader {
-    const std::vector<char> &s;
-    std::size_t at = 0, end;
-    bool ok = true;
-    std::uint64_t get(int bytes) {
-        if (!ok || end - at < static_cast<std::size_t>(bytes)) {
-            ok = false;
-            return 0;
-        }
-        std::uint64_t v = 0;
-        for (int i = 0; i < bytes; ++i)
-            v |= static_cast<std::uint64_t>(static_cast<unsigned char>(s[at + i])) << (8 * i);
-        at += static_cast<std::size_t>(bytes);
-        return v;
-    }
-};
-
 // An orbit as the pixel loop may use it: Z_0 .. Z_n finite, base and cycle within it.
-bool get_orbit(Reader &r, DeepOrbit &o) {
+bool get_orbit(ByteReader &r, DeepOrbit &o) {
     o.n = static_cast<unsigned>(r.get(4));
     o.base = static_cast<unsigned>(r.get(4));
     o.period = static_cast<unsigned>(r.get(4));
@@ -69,8 +45,7 @@ bool get_orbit(Reader &r, DeepOrbit &o) {
     for (std::vector<double> *part : {&o.zr, &o.zi}) {
         part->resize(count);
         for (double &d : *part) {
-            const std::uint64_t bits = r.get(8);
-            std::memcpy(&d, &bits, sizeof d);
+            d = r.get_f64();
             if (!std::isfinite(d)) return false;
         }
     }
@@ -97,11 +72,11 @@ std::shared_ptr<const DeepReference> render_read_reference(const std::string &na
     if (bytes.size() < sizeof MAGIC + 4 + 8 || std::memcmp(bytes.data(), MAGIC, sizeof MAGIC) != 0)
         return nullptr;
     const std::size_t body = bytes.size() - 8;
-    Reader r{bytes, sizeof MAGIC, body};
+    ByteReader r{bytes.data(), sizeof MAGIC, body};
     std::uint64_t hash = 0;
     for (int i = 0; i < 8; ++i)
         hash |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[body + i])) << (8 * i);
-    if (hash != part_hash(PART_HASH_START, bytes.data(), body)) return nullptr;
+    if (hash != bytes_hash(BYTES_HASH_START, bytes.data(), body)) return nullptr;
     // The identity first: a reference of another drawing is never taken apart.
     const std::size_t id_bytes = r.get(4);
     if (!r.ok || body - r.at < id_bytes) return nullptr;
@@ -118,11 +93,11 @@ std::shared_ptr<const DeepReference> render_read_reference(const std::string &na
 bool render_write_reference(const DeepReference &ref, const std::string &name, std::string &error) {
     std::string s(MAGIC, sizeof MAGIC);
     const std::string id = identity(ref);
-    put(s, id.size(), 4);
+    bytes_put(s, id.size(), 4);
     s += id;
     put_orbit(s, ref.main);
     put_orbit(s, ref.crit);
-    put(s, part_hash(PART_HASH_START, s.data(), s.size()), 8);
+    bytes_put(s, bytes_hash(BYTES_HASH_START, s.data(), s.size()), 8);
     SafeFile file;
     if (!file.open(name) || !file.write(s.data(), s.size()) || !file.commit()) {
         error = file.error();
