@@ -73,9 +73,9 @@ class Cluster {
     std::string out() const { return (dir_ / "out").string(); }
     ~Cluster() {
         if (running_)
-            run_in(dir_.string(), {"bash", std::string(QUAZEL_SOURCE_DIR) +
-                                               "/tests/cluster/slurm_lib.sh",
-                                   "down", (dir_ / "cluster").string()});
+            run_in(dir_.string(),
+                   {"bash", std::string(QUAZEL_SOURCE_DIR) + "/tests/cluster/slurm_lib.sh", "down",
+                    (dir_ / "cluster").string()});
         if (tried_) fs::remove_all(dir_);
     }
 
@@ -100,8 +100,14 @@ void BM_Farm(benchmark::State &state) {
         args = {std::string(QUAZEL_BUILD_DIR) + "/quazel-render", "--quiet", "--threads",
                 std::to_string(cores)};
     } else {
-        args = {std::string(QUAZEL_BUILD_DIR) + "/quazel-farm", "--tasks", std::to_string(tasks),
-                "--cpus", std::to_string(cpus), "--wait", "--output=/dev/null", "--"};
+        args = {std::string(QUAZEL_BUILD_DIR) + "/quazel-farm",
+                "--tasks",
+                std::to_string(tasks),
+                "--cpus",
+                std::to_string(cpus),
+                "--wait",
+                "--output=/dev/null",
+                "--"};
     }
     args.insert(args.end(), JOBS[job].begin(), JOBS[job].end());
     double seconds = 0;
