@@ -18,7 +18,7 @@ if [ "${1:-}" = test ]; then
     xvfb xauth xdotool imagemagick openbox x11-utils
     clang libclang-rt-14-dev clang-format
     desktop-file-utils appstream lintian dpkg-dev fakeroot file shared-mime-info libglib2.0-bin
-    man-db
+    man-db time
     g++-aarch64-linux-gnu qemu-user
     munge slurmctld slurmd slurm-client
   )

@@ -33,6 +33,10 @@ locale_t c_locale() {
 constexpr std::size_t KEPT_DIGITS = 800;
 // Beyond this decimal exponent every value is an infinity or zero, whatever the digits.
 constexpr long long EXPONENT_CAP = 100000;
+// Where the written exponent stops counting: past any number of digits a text in memory can
+// hold, so that the digits still move it (1<2000000 zeros>e-2000000 is 1), and the sum with
+// them cannot overflow.
+constexpr long long WRITTEN_EXPONENT_CAP = 1LL << 50;
 
 // Converts an already validated number: the digits of its integer and fraction parts and
 // its decimal exponent. The value is rewritten as ".DDDe<E>" with leading zeros dropped and
@@ -108,7 +112,7 @@ std::size_t scan_decimal(const char *s, std::size_t n, double *out) {
         }
         if (j < n && is_digit(s[j])) {
             for (; j < n && is_digit(s[j]); ++j)
-                if (exponent < EXPONENT_CAP) exponent = exponent * 10 + (s[j] - '0');
+                if (exponent < WRITTEN_EXPONENT_CAP) exponent = exponent * 10 + (s[j] - '0');
             if (exp_negative) exponent = -exponent;
             i = j;
         }

@@ -104,3 +104,10 @@ const char *zq_check_params(const ZqParams &p, int max_size) {
     if (p.comp_y < 1 || p.comp_y > max_size) return "comp_y";
     return nullptr;
 }
+
+std::size_t zq_companion_stem(const char *name) {
+    const char *base = std::strrchr(name, '/');
+    base = base ? base + 1 : name;
+    const char *dot = std::strchr(base, '.');
+    return static_cast<std::size_t>((dot ? dot : base + std::strlen(base)) - name);
+}

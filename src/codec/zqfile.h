@@ -31,3 +31,8 @@ void zq_read_records(const std::uint8_t *data, std::size_t len, ZqParams &p);
 // What the caller checks after reading: finite doubles and a computation size within
 // 1 .. max_size. Returns a text naming the first bad value, or nullptr when all are good.
 const char *zq_check_params(const ZqParams &p, int max_size);
+
+// How much of a parameter file's name its companion BMP's name keeps: everything before the
+// first dot of the last component ("dir/a.b.zq" keeps "dir/a"), all of it without one. The
+// companion is that part with ".bmp".
+std::size_t zq_companion_stem(const char *name);

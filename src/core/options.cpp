@@ -1,6 +1,8 @@
 // The options quazel answers without opening its window.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/qt/entry.h"
 #include "quazel_version.h"
@@ -16,6 +18,11 @@ const char USAGE[] =
     "Drag over the picture to zoom; Operation > Condition sets the view, Operation > Size\n"
     "the picture's size. The Help menu has the rest; quazel-render draws without a window.\n";
 
+int usage_error(const std::string &message) {
+    std::fprintf(stderr, "quazel: %s\n%s", message.c_str(), USAGE);
+    return 2;
+}
+
 } // namespace
 
 int early_options(int argc, char **argv) {
@@ -30,5 +37,26 @@ int early_options(int argc, char **argv) {
             return 0;
         }
     }
+    return -1;
+}
+
+// The toolkit has taken its own options (-platform, -session …); anything else that looks
+// like an option, or a second name, would otherwise be taken for a file name.
+int program_arguments(int argc, char **argv, std::string &command_line) {
+    std::vector<const char *> files;
+    bool options_done = false;
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (!options_done && std::strcmp(arg, "--") == 0)
+            options_done = true;
+        else if (!options_done && arg[0] == '-' && arg[1] != '\0')
+            return usage_error(std::string("unknown option ") + arg);
+        else
+            files.push_back(arg);
+    }
+    if (files.size() > 1)
+        return usage_error(std::string("one drawing at a time: ") + files[0] + ", " + files[1] +
+                           (files.size() > 2 ? " …" : ""));
+    command_line = files.empty() ? "" : files[0];
     return -1;
 }

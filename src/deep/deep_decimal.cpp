@@ -31,29 +31,50 @@ std::string compose(bool negative, const std::string &digits, long exponent) {
 } // namespace
 
 bool deep_is_decimal(const std::string &s) {
+    // Beyond any exponent a string in memory could bring back into range: the sums below
+    // cannot overflow.
+    constexpr long long SATURATED = 1LL << 50;
     std::size_t i = 0, n = s.size();
     if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+    // The value's own exponent is that of its first non-zero digit plus the one written:
+    // 0.001e3 and 1 are the same number, and 0.<a million zeros>1 is no small one.
+    bool nonzero = false;
+    long long lead = 0; // exponent of the first non-zero digit's place, before the written one
     std::size_t digits = 0;
-    while (i < n && is_digit(s[i]))
+    while (i < n && is_digit(s[i])) {
+        if (nonzero)
+            ++lead;
+        else
+            nonzero = s[i] != '0';
         ++i, ++digits;
+    }
     if (i < n && s[i] == '.') {
         ++i;
-        while (i < n && is_digit(s[i]))
+        for (long long place = -1; i < n && is_digit(s[i]); --place) {
+            if (!nonzero && s[i] != '0') {
+                nonzero = true;
+                lead = place;
+            }
             ++i, ++digits;
+        }
     }
     if (digits == 0) return false;
+    long long e = 0;
     if (i < n && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
+        const bool negative = i < n && s[i] == '-';
         if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
         std::size_t start = i;
-        long e = 0;
         while (i < n && is_digit(s[i])) {
-            if (e <= DEEP_MAX_EXPONENT) e = e * 10 + (s[i] - '0');
+            if (e < SATURATED) e = e * 10 + (s[i] - '0');
             ++i;
         }
-        if (i == start || e > DEEP_MAX_EXPONENT) return false;
+        if (i == start) return false;
+        if (negative) e = -e;
     }
-    return i == n;
+    // Zero has no digit to place: its written exponent is held to the bound.
+    const long long exponent = nonzero ? lead + e : e;
+    return i == n && exponent <= DEEP_MAX_EXPONENT && exponent >= -DEEP_MAX_EXPONENT;
 }
 
 long deep_decimal_bits(const std::string &s) {

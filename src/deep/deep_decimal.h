@@ -10,8 +10,10 @@
 constexpr long DEEP_MAX_EXPONENT = 100000;
 
 // Whether s is a decimal number: optional sign, digits with an optional point (at least one
-// digit), optional exponent (e or E, optional sign, digits) with magnitude at most
-// DEEP_MAX_EXPONENT. Nothing else: no blanks, "inf", "nan" or hexadecimal forms.
+// digit), optional exponent (e or E, optional sign, digits). The value's own decimal exponent
+// (that of d.ddd·10^x, d not 0: where its first non-zero digit stands, plus the exponent
+// written; for zero the exponent written) is at most DEEP_MAX_EXPONENT in magnitude. Nothing
+// else: no blanks, "inf", "nan" or hexadecimal forms.
 bool deep_is_decimal(const std::string &s);
 
 // The number of significant bits the digits of a decimal need to be held exactly enough for

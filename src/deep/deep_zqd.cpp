@@ -15,6 +15,31 @@ std::string trim(const std::string &s) {
     return s.substr(b, s.find_last_not_of(" \t") - b + 1);
 }
 
+// Text of the file as a message shows it: quoted, every byte that is not printable ASCII
+// escaped (a terminal must not take it for a command), and cut after SHOWN_BYTES.
+constexpr std::size_t SHOWN_BYTES = 40;
+
+std::string shown(const std::string &s) {
+    std::string t = "\"";
+    for (std::size_t i = 0; i < s.size() && i < SHOWN_BYTES; ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == '"' || c == '\\') {
+            t += '\\';
+            t += static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7f) {
+            t += static_cast<char>(c);
+        } else {
+            static const char hex[] = "0123456789abcdef";
+            t += "\\x";
+            t += hex[c >> 4];
+            t += hex[c & 15];
+        }
+    }
+    t += '"';
+    if (s.size() > SHOWN_BYTES) t += "... (" + std::to_string(s.size()) + " bytes)";
+    return t;
+}
+
 // A decimal integer from lo to hi, nothing else.
 bool whole(const std::string &s, long lo, long hi, long &v) {
     if (s.empty() || s.size() > 10) return false;
@@ -51,7 +76,7 @@ std::string zqd_parse(const std::string &text, int max_size, DeepSpec &pic, int 
         bool known = false;
         for (const char *k : KEYS)
             known = known || key == k;
-        if (!known) return at + "unknown key \"" + key + "\"";
+        if (!known) return at + "unknown key " + shown(key);
         if (values.count(key)) return at + "\"" + key + "\" given twice";
         values[key] = {trim(l.substr(eq + 1)), line};
     }
@@ -60,7 +85,8 @@ std::string zqd_parse(const std::string &text, int max_size, DeepSpec &pic, int 
 
     DeepSpec s = pic;
     auto bad = [&values](const char *key, const char *what) {
-        return "line " + std::to_string(values[key].second) + ": " + key + " " + what;
+        const auto &[value, line] = values[key];
+        return "line " + std::to_string(line) + ": " + key + " " + shown(value) + " " + what;
     };
     for (auto [key, field] :
          {std::pair{"re", &s.re}, {"im", &s.im}, {"width", &s.width}, {"a", &s.a}, {"b", &s.b}}) {

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "codec/zqfile.h"
+
 namespace {
 
 // The name field holds 80 characters; a name is taken with at most 79 of them.
@@ -88,10 +90,7 @@ LPSTR lstrchr(LPCSTR text, int ch) {
 }
 
 BOOL makeszFileBmp() {
-    LPCSTR end = name_part(szFileName);
-    while (*end && *end != '.')
-        end = AnsiNext(end);
-    const std::size_t keep = static_cast<std::size_t>(end - szFileName);
+    const std::size_t keep = zq_companion_stem(szFileName);
     const char ext[] = ".bmp";
     if (keep + sizeof ext > sizeof szFileBmp) return FALSE;
     std::memcpy(szFileBmp, szFileName, keep);

@@ -11,6 +11,7 @@
 #include "engine/dib.h"
 #include "codec/zqfile.h"
 #include "deep/deep_decimal.h"
+#include "deep/deep_view.h"
 #include "deep/deep_zqd.h"
 #include "render/render.h"
 #include "render/render_conflict.h"
@@ -23,11 +24,7 @@
 #include "quazel_version.h"
 
 std::string render_default_out(const std::string &drawing) {
-    std::size_t base = drawing.rfind('/');
-    base = base == std::string::npos ? 0 : base + 1;
-    std::size_t dot = drawing.rfind('.');
-    std::size_t stem = dot != std::string::npos && dot >= base ? dot : drawing.size();
-    return drawing.substr(0, stem) + ".bmp";
+    return drawing.substr(0, extension_at(drawing)) + ".bmp";
 }
 
 namespace {
@@ -48,35 +45,8 @@ bool write_out(SafeFile &f, const void *data, std::size_t size, std::string &err
     return ok;
 }
 
-int run(const RenderOptions &o, std::FILE *err) {
-    RenderJob job;
-    ZqParams &p = job.params;
-    RenderRun r;
-    DeepSpec &pic = r.pic;
-    int drawing_colors = 0; // a location file's colour mode
-    std::string error;
-    r.out = o.out ? std::string(o.out) : render_default_out(o.drawing);
-    if (std::optional<std::string> conflict = render_same_file_conflict(o, r.out))
-        return usage_error(err, *conflict + "; refusing to overwrite it");
-    std::uint32_t limit;
-    if (o.drawing && has_extension(o.drawing, ".zqd")) {
-        if (!render_read_location(o.drawing, p, pic, drawing_colors, error))
-            return file_error(err, error);
-        limit = pic.max_count;
-    } else {
-        if (o.drawing) {
-            if (!render_read_drawing(o.drawing, p, error)) return file_error(err, error);
-        } else {
-            p = ZqParams{0.0, 0.0, -0.75, 0.0, 4.0, 50, 0, 0, 0};
-        }
-        // A parameter file's doubles at their own precision: every double is a decimal.
-        pic.re = deep_exact_decimal(p.cx);
-        pic.im = deep_exact_decimal(p.cy);
-        pic.width = deep_exact_decimal(p.w);
-        pic.a = deep_exact_decimal(p.ca);
-        pic.b = deep_exact_decimal(p.cb);
-        limit = static_cast<std::uint16_t>(p.max_count);
-    }
+// The options given over the drawing's values.
+void apply_options(const RenderOptions &o, ZqParams &p, DeepSpec &pic) {
     if (o.zq_flag) {
         p.zq_flag = static_cast<std::int16_t>(*o.zq_flag);
         if (*o.zq_flag == 1) {
@@ -96,6 +66,49 @@ int run(const RenderOptions &o, std::FILE *err) {
         p.w = *o.width;
         pic.width = *o.width_text;
     }
+    if (o.size_x) {
+        p.comp_x = static_cast<std::int16_t>(*o.size_x);
+        p.comp_y = static_cast<std::int16_t>(*o.size_y);
+    }
+}
+
+int run(const RenderOptions &o, std::FILE *err) {
+    RenderJob job;
+    ZqParams &p = job.params;
+    RenderRun r;
+    DeepSpec &pic = r.pic;
+    int drawing_colors = 0; // a location file's colour mode
+    std::string error;
+    r.out = o.out ? std::string(o.out) : render_default_out(o.drawing);
+    if (std::optional<std::string> conflict = render_same_file_conflict(o, r.out))
+        return usage_error(err, *conflict + "; refusing to overwrite it");
+    if (has_other_extension(r.out, ".bmp", ".png"))
+        return usage_error(err, "the output " + r.out + ": " + RENDER_PICTURE_NAMES);
+    // Overwriting the picture Save wrote beside the drawing must leave a pair Load takes.
+    std::optional<std::string> companion;
+    if (o.drawing && !has_extension(o.drawing, ".zqd") && !o.frames)
+        companion = render_companion(o.drawing, r.out);
+    std::uint32_t limit;
+    if (o.drawing && has_extension(o.drawing, ".zqd")) {
+        if (!render_read_location(o.drawing, p, pic, drawing_colors, error))
+            return file_error(err, error);
+        limit = pic.max_count;
+    } else {
+        if (o.drawing) {
+            if (!render_read_drawing(o.drawing, p, error)) return file_error(err, error);
+        } else {
+            p = ZqParams{0.0, 0.0, -0.75, 0.0, 4.0, 50, 0, 0, 0};
+        }
+        // A parameter file's doubles at their own precision: every double is a decimal.
+        pic.re = deep_exact_decimal(p.cx);
+        pic.im = deep_exact_decimal(p.cy);
+        pic.width = deep_exact_decimal(p.w);
+        pic.a = deep_exact_decimal(p.ca);
+        pic.b = deep_exact_decimal(p.cb);
+        limit = static_cast<std::uint16_t>(p.max_count);
+    }
+    const int drawing_x = p.comp_x, drawing_y = p.comp_y;
+    apply_options(o, p, pic);
     // The deep path's limit has 31 bits, the parameters' 16.
     if (o.limit) limit = static_cast<std::uint32_t>(*o.limit);
     if (limit > 0xFFFF && !o.deep)
@@ -103,10 +116,11 @@ int run(const RenderOptions &o, std::FILE *err) {
     if (limit > 0xFFFF && o.write_zq)
         return usage_error(err, "--write-zq: a parameter file holds a limit of at most 65535");
     p.max_count = static_cast<std::int16_t>(static_cast<std::uint16_t>(std::min(limit, 0xFFFFu)));
-    if (o.size_x) {
-        p.comp_x = static_cast<std::int16_t>(*o.size_x);
-        p.comp_y = static_cast<std::int16_t>(*o.size_y);
-    }
+    if (companion && (p.comp_x != drawing_x || p.comp_y != drawing_y))
+        return usage_error(err, r.out + " is the picture of " + o.drawing + ", which is " +
+                                    std::to_string(drawing_x) + "x" + std::to_string(drawing_y) +
+                                    ": another size would leave a pair the program cannot "
+                                    "load; name another output");
     if (o.drawing) {
         if (const char *bad = zq_check_params(p, RENDER_MAX_SIZE))
             return file_error(err, std::string(o.drawing) + ": unusable drawing: " + bad);
@@ -120,6 +134,12 @@ int run(const RenderOptions &o, std::FILE *err) {
     r.part = o.part;
     if (o.zoom) r.zoom = *o.zoom;
     if (const char *bad = render_run_check(r)) return usage_error(err, bad);
+    // A location file holds the numbers as given; one the renderer would refuse to read is
+    // not written, and found before any work.
+    if (o.write_zqd) {
+        if (const char *bad = deep_check(pic))
+            return usage_error(err, std::string("--write-zqd ") + o.write_zqd + ": " + bad);
+    }
 
     if (o.palette) {
         int count = 0;
@@ -130,7 +150,9 @@ int run(const RenderOptions &o, std::FILE *err) {
                                         o.palette + ", which has " + std::to_string(count) +
                                         " colours");
         job.color_flag = count;
-    } else {
+    } else if (o.colors || !companion ||
+               !render_read_companion(companion->c_str(), p.comp_x, p.comp_y, job.palette,
+                                      &job.color_flag)) {
         job.color_flag = o.colors         ? static_cast<int>(o.colors)
                          : drawing_colors ? drawing_colors
                                           : 256;

@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "codec/zqfile.h"
+#include "platform/classic_user.h"
+#include "platform/file/name_match.h"
 #include "platform/file/path_resolve.h"
 #include "render/render_movie.h"
 
@@ -71,5 +74,24 @@ std::optional<std::string> render_same_file_conflict(const RenderOptions &o,
                 return w.role + " " + w.name + " and " + outputs[j].role + " " + outputs[j].name +
                        " are the same file";
     }
+    return std::nullopt;
+}
+
+std::optional<std::string> render_companion(const std::string &drawing, const std::string &out) {
+    namespace fs = std::filesystem;
+    const std::string name = drawing.substr(0, zq_companion_stem(drawing.c_str())) + ".bmp";
+    OFSTRUCT of;
+    const std::string found =
+        OpenFile(name.c_str(), &of, OF_EXIST | OF_READ) != HFILE_ERROR ? of.szPathName : name;
+    if (identity_of(out) == identity_of(found)) return found;
+    auto folder = [](const fs::path &p) {
+        int error = 0;
+        return resolve_links(p.parent_path().empty() ? fs::path(".") : p.parent_path(), &error);
+    };
+    const fs::path o(out), c(name);
+    const std::optional<fs::path> in = folder(o), beside = folder(c);
+    if (in && beside && *in == *beside &&
+        names_equal_folded(o.filename().native(), c.filename().native()))
+        return found;
     return std::nullopt;
 }

@@ -11,3 +11,10 @@
 // movie's frames are named after it). The conflict in words, or nothing.
 std::optional<std::string> render_same_file_conflict(const RenderOptions &o,
                                                      const std::string &out);
+
+// When out is the picture the program loads with the parameter file drawing, that picture
+// as the program's file layer finds it (to take its colours from), else nothing. Its name is
+// the one Save gives it: drawing up to the first dot of its last component, then ".bmp";
+// any spelling of that name in the same folder counts, since the file layer takes one that
+// differs only in letter case when the exact one does not exist.
+std::optional<std::string> render_companion(const std::string &drawing, const std::string &out);

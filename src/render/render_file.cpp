@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <strings.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,4 +103,22 @@ bool has_extension(const char *name, const char *ext) {
     const std::size_t n = std::strlen(name);
     return n >= 4 && name[n - 4] == '.' && (name[n - 3] | 0x20) == ext[1] &&
            (name[n - 2] | 0x20) == ext[2] && (name[n - 1] | 0x20) == ext[3];
+}
+
+std::size_t extension_at(const std::string &name) {
+    const std::size_t slash = name.rfind('/');
+    const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = name.rfind('.');
+    return dot != std::string::npos && dot >= base ? dot : name.size();
+}
+
+bool has_other_extension(const std::string &name, const char *a, const char *b) {
+    const std::size_t at = extension_at(name);
+    if (at == name.size()) return false;
+    const char *ext = name.c_str() + at;
+    return strcasecmp(ext, a) != 0 && strcasecmp(ext, b) != 0;
+}
+
+bool render_is_picture_name(const char *name) {
+    return has_extension(name, ".bmp") || has_extension(name, ".png");
 }

@@ -40,3 +40,13 @@ class SafeFile {
 
 // Whether name ends in ext, a dot and three lower-case letters, in any letter case.
 bool has_extension(const char *name, const char *ext);
+// Where the extension of name's last component starts (its last dot), or name.size() when it
+// has none.
+std::size_t extension_at(const std::string &name);
+// Whether name's last component has an extension, and it is neither a nor b (any case).
+bool has_other_extension(const std::string &name, const char *a, const char *b);
+
+// Whether name ends in .bmp or .png, the pictures the renderer writes. An output without an
+// extension (a device, a pipe) is written as a BMP; one with another is refused, saying this:
+bool render_is_picture_name(const char *name);
+constexpr const char *RENDER_PICTURE_NAMES = "a picture quazel-render writes ends in .bmp or .png";

@@ -88,9 +88,7 @@ std::shared_ptr<const DeepReference> shared_reference(const RenderRun &run, long
 } // namespace
 
 std::string render_frame_name(const std::string &out, long k, long frames) {
-    const std::size_t base = out.rfind('/') == std::string::npos ? 0 : out.rfind('/') + 1;
-    std::size_t dot = out.rfind('.');
-    if (dot == std::string::npos || dot < base) dot = out.size();
+    const std::size_t dot = extension_at(out);
     std::string number = std::to_string(k);
     const std::size_t digits = std::max<std::size_t>(4, std::to_string(frames).size());
     number.insert(0, digits - std::min(digits, number.size()), '0');
@@ -131,6 +129,9 @@ bool render_pictures(RenderJob &job, const RenderRun &run, std::FILE *err, std::
         DeepSpec pic = run.pic;
         pic.width = frame_width(run, k);
         if (run.deep) {
+            // The previous frame's tables go before the next one's are built: a movie needs
+            // the memory of one picture, not two.
+            job.rows = nullptr;
             auto frame = std::make_shared<const DeepFrame>(ref, pic);
             job.deep_limit = pic.max_count;
             job.rows = [frame, mask](int cj, std::uint32_t *rec) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <sys/stat.h>
 #include <vector>
 
 #include "codec/numtext.h"
@@ -73,10 +74,6 @@ bool whole_limit(const char *s, long *v) {
     const std::string t = number_text(s, std::strlen(s));
     const std::size_t digits = t.find_first_not_of("+0");
     return digits != std::string::npos && t.substr(digits) == std::to_string(DEEP_MAX_LIMIT);
-}
-
-bool is_picture_name(const char *s) {
-    return has_extension(s, ".bmp") || has_extension(s, ".png");
 }
 
 // Takes an option's value (nullptr for an option without one); a message when it is wrong.
@@ -231,10 +228,13 @@ const char SYNOPSIS[] =
     "       quazel-render [--quiet] --join OUT.bmp | OUT.png\n";
 
 const char NAMES[] =
-    "OUT.png gives an indexed PNG with the drawing's parameters in text chunks.\n"
+    "OUT.png gives an indexed PNG with the drawing's parameters in text chunks; an OUT\n"
+    "without an extension (a device, a pipe) is a BMP, one with another is refused.\n"
     "A single file name ending in .bmp or .png is the output, any other the drawing (.zq,\n"
     "or .zqd for a location file). Options given with a drawing override its values; OUT\n"
     "defaults to the drawing's name with .bmp.\n"
+    "OUT that is the drawing's own picture (the BMP Save wrote beside it) keeps that\n"
+    "picture's colours unless --colors or --palette is given, and the drawing's size.\n"
     "Without a drawing the view defaults to Mandelbrot, centre -0.75,0, width 4, limit 50.\n";
 
 // The option list's descriptions start in this column.
@@ -279,8 +279,9 @@ RenderRequest render_request(int argc, const char *const *argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--") break;
-        if (arg == "-h" || arg == "--help") return RenderRequest::Help;
-        if (arg == "--version") return RenderRequest::Version;
+        const OptionRow *row = option_named(arg);
+        if (row && !row->set)
+            return arg == "--version" ? RenderRequest::Version : RenderRequest::Help;
     }
     return RenderRequest::None;
 }
@@ -321,7 +322,7 @@ std::optional<std::string> render_parse(int argc, const char *const *argv, Rende
     if (o.join) {
         if (!other.empty()) return "--join takes no other option than --quiet, not " + other;
         if (!files.empty()) return std::string("--join takes no file name but its own");
-        if (!is_picture_name(o.join)) return std::string("--join needs OUT.bmp or OUT.png");
+        if (!render_is_picture_name(o.join)) return std::string("--join needs OUT.bmp or OUT.png");
         return std::nullopt;
     }
     if (o.mandelbrot && o.julia)
@@ -332,7 +333,13 @@ std::optional<std::string> render_parse(int argc, const char *const *argv, Rende
         o.drawing = files[0];
         o.out = files[1];
     } else if (files.size() == 1) {
-        (is_picture_name(files[0]) ? o.out : o.drawing) = files[0];
+        // A name with an extension of neither kind that names no file is meant as the output.
+        const char *name = files[0];
+        struct stat st;
+        if (!render_is_picture_name(name) && has_other_extension(name, ".zq", ".zqd") &&
+            stat(name, &st) != 0)
+            return std::string(name) + " names no drawing, and " + RENDER_PICTURE_NAMES;
+        (render_is_picture_name(name) ? o.out : o.drawing) = name;
     }
     if (!o.drawing && !o.out) return std::string("no drawing and no output file named");
     if (!o.drawing && !o.size_x) return std::string("--size is required without a DRAWING.zq");

@@ -1,5 +1,6 @@
 #include "render/render_png.h"
 
+#include <charconv>
 #include <csetjmp>
 #include <cstdio>
 #include <png.h>
@@ -76,19 +77,32 @@ std::string drawing_text(const ZqParams &p) {
     return text;
 }
 
+// The shortest decimal that reads back as the same double: the digits a person wrote, not
+// the binary noise of 17 significant digits.
+std::string shortest(double v) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
+}
+
+std::string signed_shortest(double v) {
+    const std::string t = shortest(v);
+    return t[0] == '-' ? t : "+" + t;
+}
+
 std::string description(const RenderJob &job) {
     const ZqParams &p = job.params;
     const unsigned limit =
         job.deep_limit ? *job.deep_limit : static_cast<std::uint16_t>(p.max_count);
     char line[256];
     if (p.zq_flag == 1)
-        std::snprintf(line, sizeof line, "Julia set of z^2 + c, c = %.17g%+.17gi", p.ca, p.cb);
+        std::snprintf(line, sizeof line, "Julia set of z^2 + c, c = %s%si", shortest(p.ca).c_str(),
+                      signed_shortest(p.cb).c_str());
     else
         std::snprintf(line, sizeof line, "Mandelbrot set");
     std::string text = line;
-    std::snprintf(line, sizeof line,
-                  ", centre %.17g%+.17gi, width %.17g, limit %u, %d colours, %s path", p.cx, p.cy,
-                  p.w, limit, job.color_flag,
+    std::snprintf(line, sizeof line, ", centre %s%si, width %s, limit %u, %d colours, %s path",
+                  shortest(p.cx).c_str(), signed_shortest(p.cy).c_str(), shortest(p.w).c_str(),
+                  limit, job.color_flag,
                   job.deep_limit ? "deep"
                   : job.ndp      ? "extended-float"
                                  : "fixed-point");

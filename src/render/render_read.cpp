@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "codec/bmpcheck.h"
 #include "codec/lpfile.h"
 #include "codec/numtext.h"
 #include "deep/deep_zqd.h"
@@ -106,4 +107,37 @@ bool render_read_palette(const char *name, PALETTEENTRY *entries, int *count, st
         break;
     }
     return false;
+}
+
+namespace {
+
+struct CountedFile {
+    std::FILE *f;
+    std::uint64_t taken = 0;
+};
+
+std::size_t read_counted(void *ctx, void *buf, std::size_t n) {
+    auto *c = static_cast<CountedFile *>(ctx);
+    const std::size_t got = std::fread(buf, 1, n, c->f);
+    c->taken += got;
+    return got;
+}
+
+} // namespace
+
+bool render_read_companion(const char *name, int width, int height, PALETTEENTRY *entries,
+                           int *count) {
+    struct stat st;
+    if (stat(name, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    CountedFile file{std::fopen(name, "rb")};
+    if (!file.f) return false;
+    BmpHead head;
+    const bool ok = bmp_read_head({read_counted, &file}, width, height, &head) == BmpOk;
+    std::fclose(file.f);
+    // Load also wants every row there.
+    if (!ok || static_cast<std::uint64_t>(st.st_size) < file.taken + head.bit_size) return false;
+    for (int i = 0; i < head.color_count; ++i)
+        entries[i] = {head.colors[i].rgbRed, head.colors[i].rgbGreen, head.colors[i].rgbBlue, 0};
+    *count = head.color_count;
+    return true;
 }

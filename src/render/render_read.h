@@ -18,3 +18,9 @@ bool render_read_location(const char *name, ZqParams &p, DeepSpec &pic, int &col
 
 // A palette file: count (16 or 256) entries.
 bool render_read_palette(const char *name, PALETTEENTRY *entries, int *count, std::string &error);
+
+// The colours of a drawing's companion BMP when it is a picture the program would load with
+// a drawing of width × height: its mode (16 or 256) and palette. False, with nothing
+// changed, when it is missing or not such a picture.
+bool render_read_companion(const char *name, int width, int height, PALETTEENTRY *entries,
+                           int *count);

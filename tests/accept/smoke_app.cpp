@@ -77,6 +77,12 @@ int early_options(int, char **) {
     return -1;
 }
 
+// The log file's name.
+int program_arguments(int argc, char **argv, std::string &command_line) {
+    if (argc > 1) command_line = argv[1];
+    return -1;
+}
+
 int WINMAIN(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show) {
     log_file = std::fopen(command_line, "w");
     program = instance;

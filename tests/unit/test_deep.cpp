@@ -348,6 +348,21 @@ TEST(DeepDecimal, SyntaxAndExactDoubles) {
     EXPECT_EQ(mpfr_cmp_d(x.get(), v), 0);
 }
 
+// The bound holds the value's own exponent, wherever the digits put the point.
+TEST(DeepDecimal, ExponentBoundIsTheValues) {
+    const std::string zeros(999999, '0');
+    for (const std::string &ok :
+         {std::string("1e-100000"), std::string("0.1e-99999"), std::string("1000e-100002"),
+          std::string("0.001e100003"), "1" + std::string(100000, '0'), std::string("0e100000"),
+          std::string("-0.00e-100000"), "0." + zeros + "1e1000000"})
+        EXPECT_TRUE(deep_is_decimal(ok)) << ok.substr(0, 20) << " (" << ok.size() << ")";
+    for (const std::string &bad :
+         {std::string("110E99999"), std::string("1e-100001"), std::string("0.1e-100000"),
+          "0." + zeros + "1e-100000", "1" + std::string(100001, '0'), std::string("0e100001"),
+          std::string("1e99999999999999999999999"), std::string("1e-99999999999999999999999")})
+        EXPECT_FALSE(deep_is_decimal(bad)) << bad.substr(0, 20) << " (" << bad.size() << ")";
+}
+
 TEST(DeepCheck, RefusesWhatIsNoView) {
     DeepSpec s;
     EXPECT_EQ(deep_check(s), nullptr);

@@ -1,6 +1,7 @@
 // quazel-render's deep path, location files and zoom movies, run in-process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -226,6 +227,39 @@ TEST(DeepZqd, ParseRefusesWhatIsNotALocation) {
         const std::string why = zqd_parse(b.text, 32767, t, c);
         EXPECT_NE(why.find(b.says), std::string::npos) << b.text << "\n-> " << why;
         EXPECT_EQ(zqd_format(t, c), zqd_format(s, colors)); // nothing changed
+    }
+}
+
+// What a message shows of the file is escaped and cut: an escape sequence in a key must not
+// reach the terminal, nor a megabyte of value the screen.
+TEST(DeepZqd, MessagesShowTheFileEscapedAndCut) {
+    const std::string good = "re = -0.75\nim = 0\nwidth = 4\nlimit = 50\nset = julia\na = -0.8\n"
+                             "b = 0.156\ncolors = 256\nsize = 64x48\n";
+    auto with = [&good](const std::string &line, const std::string &by) {
+        std::string t = good;
+        t.replace(t.find(line), line.size(), by);
+        return t;
+    };
+    const std::string mega(1 << 20, 'k');
+    const struct {
+        std::string text, says;
+    } cases[] = {
+        {"\x1b[2J\x1b]0;title\a = 1\n" + good, "unknown key \"\\x1b[2J\\x1b]0;title\\x07\""},
+        {"caf\xc3\xa9 = 1\n" + good, "unknown key \"caf\\xc3\\xa9\""},
+        {"\"q\\ = 1\n" + good, "unknown key \"\\\"q\\\\\""},
+        {mega + " = 1\n" + good, "unknown key \"" + mega.substr(0, 40) + "\"... (1048576 bytes)"},
+        {with("re = -0.75", "re = 1\x1b[31m"), "line 1: re \"1\\x1b[31m\" is not a decimal number"},
+        {with("size = 64x48", "size = " + mega), "line 9: size \"" + mega.substr(0, 40) + "\"..."},
+    };
+    for (const auto &c : cases) {
+        DeepSpec s;
+        int colors = 0;
+        const std::string why = zqd_parse(c.text, 32767, s, colors);
+        EXPECT_NE(why.find(c.says), std::string::npos) << why.substr(0, 200);
+        EXPECT_LT(why.size(), 200u);
+        EXPECT_TRUE(std::all_of(why.begin(), why.end(), [](char ch) {
+            return ch >= 0x20 && ch < 0x7f;
+        })) << why.substr(0, 200);
     }
 }
 

@@ -150,6 +150,26 @@ TEST(ScanDecimalLong, LongIntegerAndFractionPartsKeepTheirScale) {
     EXPECT_EQ(v, -5.0);
 }
 
+// The value's own exponent decides, not the one written: digits far from the point bring a
+// written exponent beyond any double's range back into it, and the other way round.
+TEST(ScanDecimalLong, ExponentIsTakenWithThePositionOfTheDigits) {
+    const std::string zeros(2000000, '0');
+    const struct {
+        std::string text;
+        double value;
+    } cases[] = {
+        {"1" + zeros + "e-2000000", 1.0},    {"0." + zeros + "25e2000001", 2.5},
+        {"-0." + zeros + "1e2000000", -0.1}, {"0." + zeros + "1e1000000", 0.0},
+        {"1" + zeros + "e-1999999", 10.0},   {"1" + zeros + "e-1899999", HUGE_VAL},
+        {"1e-99999999999999999999999", 0.0}, {"0.1e99999999999999999999999", HUGE_VAL},
+    };
+    for (const auto &c : cases) {
+        double v = 0;
+        ASSERT_EQ(scan_decimal(c.text.data(), c.text.size(), &v), c.text.size());
+        EXPECT_EQ(v, c.value) << c.text.substr(0, 12) << "… (" << c.text.size() << " characters)";
+    }
+}
+
 TEST(ScanDecimalLong, RandomLongDigitStringsMatchStrtod) {
     std::mt19937_64 rng(7);
     for (int i = 0; i < 300; ++i) {

@@ -667,7 +667,7 @@ TEST_F(RenderCli, AnOutputThatIsAnInputOrTheOtherOutputIsRefused) {
         EXPECT_EQ(read(path("p.lp")), lp) << shown;
     }
     // Different files, even of the same name in other letters, are fine.
-    EXPECT_EQ(run({path("pic.zq"), path("PIC.zq"), "--write-zq", path("pic2.zq")}), RENDER_OK)
+    EXPECT_EQ(run({path("pic.zq"), path("PIC.bmp"), "--write-zq", path("PIC.zq")}), RENDER_OK)
         << err_;
 }
 
@@ -692,6 +692,280 @@ TEST_F(RenderCli, BlanksAroundAValueCountTheSameOnBothSides) {
             EXPECT_EQ(read(path("b.bmp")), plain) << at << where;
         }
     }
+}
+
+// The picture Save wrote beside a drawing is the drawing's too: rendering over it keeps the
+// colours it has (a parameter file holds none) and the drawing's size, so that Load still
+// takes the pair.
+TEST_F(RenderCli, TheDrawingsOwnPictureKeepsItsColoursAndSize) {
+    const ZqParams drawing = {0, 0, -0.7, 0.1, 2.5, 60, 0, 30, 20};
+    RenderJob own = job_of(drawing, 16, true, 1);
+    for (int i = 0; i < 16; ++i)
+        own.palette[i] = {static_cast<BYTE>(15 * i), 7, static_cast<BYTE>(200 - i), 0};
+    const Bytes own_bmp = render_to_memory(own);
+    RenderJob other = own;
+    other.params.comp_x = 10;
+    const Bytes default256 = render_to_memory(job_of(drawing, 256, true, 1));
+    const Bytes default16 = render_to_memory(job_of(drawing, 16, true, 1));
+    PALETTEENTRY entries[16];
+    for (int i = 0; i < 16; ++i)
+        entries[i] = {static_cast<BYTE>(i), 1, 2, 0};
+    Bytes lp(lp_file_size(16));
+    lp_encode(entries, 16, lp.data());
+    write(path("q.lp"), lp);
+    RenderJob from_lp = job_of(drawing, 16, true, 1);
+    std::memcpy(from_lp.palette, entries, sizeof entries);
+
+    const Bytes truncated(own_bmp.begin(), own_bmp.end() - 1);
+    const Bytes not_bmp(own_bmp.size(), 'x');
+    const struct {
+        const char *what;
+        std::string drawing, picture; // the drawing's name and where its picture stands
+        Bytes before;
+        std::vector<std::string> args; // "@" is the drawing
+        int status;
+        std::string out;
+        Bytes after;
+    } cases[] = {
+        {"by default", "pic.zq", "pic.bmp", own_bmp, {"@"}, 0, "pic.bmp", own_bmp},
+        {"by name", "pic.zq", "pic.bmp", own_bmp, {"@", path("pic.bmp")}, 0, "pic.bmp", own_bmp},
+        {"its own size",
+         "pic.zq",
+         "pic.bmp",
+         own_bmp,
+         {"--size", "30x20", "@"},
+         0,
+         "pic.bmp",
+         own_bmp},
+        {"--colors",
+         "pic.zq",
+         "pic.bmp",
+         own_bmp,
+         {"--colors", "256", "@"},
+         0,
+         "pic.bmp",
+         default256},
+        {"--colors 16",
+         "pic.zq",
+         "pic.bmp",
+         own_bmp,
+         {"--colors", "16", "@"},
+         0,
+         "pic.bmp",
+         default16},
+        {"--palette",
+         "pic.zq",
+         "pic.bmp",
+         own_bmp,
+         {"--palette", path("q.lp"), "@"},
+         0,
+         "pic.bmp",
+         render_to_memory(from_lp)},
+        {"none yet", "pic.zq", "", {}, {"@"}, 0, "pic.bmp", default256},
+        {"another size",
+         "pic.zq",
+         "pic.bmp",
+         own_bmp,
+         {"--size", "60x40", "@"},
+         2,
+         "pic.bmp",
+         own_bmp},
+        {"another size by name",
+         "pic.zq",
+         "pic.bmp",
+         own_bmp,
+         {"--size", "60x40", "@", path("pic.bmp")},
+         2,
+         "pic.bmp",
+         own_bmp},
+        {"another size, none yet", "pic.zq", "", {}, {"--size", "60x40", "@"}, 2, "pic.bmp", {}},
+        {"not a picture", "pic.zq", "pic.bmp", not_bmp, {"@"}, 0, "pic.bmp", default256},
+        {"rows missing", "pic.zq", "pic.bmp", truncated, {"@"}, 0, "pic.bmp", default256},
+        {"a picture of another size",
+         "pic.zq",
+         "pic.bmp",
+         render_to_memory(other),
+         {"@"},
+         0,
+         "pic.bmp",
+         default256},
+        // Save's name ends at the first dot: a.b.zq goes with a.bmp, not a.b.bmp.
+        {"first dot",
+         "a.b.zq",
+         "a.bmp",
+         own_bmp,
+         {"--size", "60x40", "@", path("a.bmp")},
+         2,
+         "a.bmp",
+         own_bmp},
+        {"not the picture",
+         "a.b.zq",
+         "a.bmp",
+         own_bmp,
+         {"--colors", "16", "@"},
+         0,
+         "a.b.bmp",
+         default16},
+        // The file layer takes another spelling of the name when the exact one is missing.
+        {"letter case", "Pic.zq", "pic.BMP", own_bmp, {"@"}, 0, "Pic.bmp", own_bmp},
+        {"letter case by name",
+         "Pic.zq",
+         "pic.BMP",
+         own_bmp,
+         {"@", path("pic.BMP")},
+         0,
+         "pic.BMP",
+         own_bmp},
+        {"letter case, another size",
+         "Pic.zq",
+         "pic.BMP",
+         own_bmp,
+         {"--size", "60x40", "@", path("PIC.bmp")},
+         2,
+         "PIC.bmp",
+         {}},
+        {"another picture",
+         "pic.zq",
+         "pic.bmp",
+         own_bmp,
+         {"--size", "60x40", "@", path("other.bmp")},
+         0,
+         "pic.bmp",
+         own_bmp},
+        {"a movie's frames",
+         "pic.zq",
+         "pic.bmp",
+         own_bmp,
+         {"--frames", "1", "--zoom", "1", "--size", "60x40", "@"},
+         0,
+         "pic.bmp",
+         own_bmp},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char *name : {"pic.zq", "pic.bmp", "a.b.zq", "a.bmp", "a.b.bmp", "Pic.zq",
+                                 "pic.BMP", "Pic.bmp", "PIC.bmp", "other.bmp", "pic-0001.bmp"})
+            fs::remove(path(name));
+        write_zq(path(c.drawing), drawing);
+        if (!c.picture.empty()) write(path(c.picture), c.before);
+        std::vector<std::string> args = {"--quiet"};
+        for (const std::string &a : c.args)
+            args.push_back(a == "@" ? path(c.drawing) : a);
+        EXPECT_EQ(run(args), c.status) << err_;
+        if (c.status == RENDER_USAGE_ERROR) {
+            EXPECT_NE(err_.find("is the picture of " + path(c.drawing) + ", which is 30x20"),
+                      std::string::npos)
+                << err_;
+            EXPECT_EQ(listing().size(), 2 + !c.picture.empty()) << "nothing written beside q.lp";
+        }
+        EXPECT_EQ(read(path(c.out)), c.after);
+    }
+}
+
+// A location file is written only when the renderer can read it back, and that is known
+// before any work; so is an output the renderer cannot write.
+TEST_F(RenderCli, OutputsItCouldNotWriteOrReadBackAreUsageErrors) {
+    write_zq(path("flat.zq"), {0, 0, -0.75, 0, 0.0, 50, 0, 4, 4});
+    const std::vector<std::vector<std::string>> cases = {
+        {"--width", "0", "--write-zqd", "o.zqd", "o.bmp"},
+        {"--width", "-2", "--write-zqd", "o.zqd", "o.bmp"},
+        {"--width", "1e-200000", "--write-zqd", "o.zqd", "o.bmp"},
+        {"--center", "1e-999999,0", "--write-zqd", "o.zqd", "o.bmp"},
+        {"--julia", "0,1e-999999", "--write-zqd", "o.zqd", "o.bmp"},
+        {"flat.zq", "o.bmp", "--write-zqd", "o.zqd"},
+        {"o.jpg"},
+        {"o.BMP.gz"},
+        {"flat.zq", "o.tif"},
+        {"flat.zq", "o.zq"},
+        {"--write-zq", "o.zq", "o.jpeg"},
+        {"--frames", "2", "--zoom", "0.5", "o.gif"},
+    };
+    for (const std::vector<std::string> &args : cases) {
+        std::vector<std::string> in_dir = {"--size", "4x4"};
+        std::string shown;
+        for (const std::string &a : args) {
+            const bool file = a.rfind("o.", 0) == 0 || a == "flat.zq";
+            in_dir.push_back(file ? path(a) : a);
+            shown += a + " ";
+        }
+        EXPECT_EQ(run(in_dir), RENDER_USAGE_ERROR) << shown;
+        EXPECT_NE(err_.find("usage:"), std::string::npos) << shown;
+        EXPECT_EQ(listing(), std::set<std::string>{"flat.zq"}) << shown;
+    }
+    // What is refused names what is wrong.
+    run({"--size", "4x4", "--width", "0", "--write-zqd", path("o.zqd"), path("o.bmp")});
+    EXPECT_NE(err_.find("--write-zqd " + path("o.zqd") + ": the width must be above 0"),
+              std::string::npos)
+        << err_;
+    for (const char *out : {"o.jpg", "o.tif"}) {
+        run({"--size", "4x4", path("flat.zq"), path(out)});
+        EXPECT_NE(err_.find(".bmp or .png"), std::string::npos) << err_;
+    }
+    // The drawing is still any existing file, and an output without an extension a BMP.
+    write_zq(path("pic.v2"), sized(STARTUP, 4, 4));
+    EXPECT_EQ(run({"--quiet", path("pic.v2")}), RENDER_OK) << err_;
+    EXPECT_EQ(run({"--quiet", path("pic.v2"), path("plain")}), RENDER_OK) << err_;
+    EXPECT_EQ(read(path("plain")), read(path("pic.bmp")));
+    EXPECT_EQ(run({"--quiet", "--size", "4x4", "--write-zqd", path("ok.zqd"), path("ok.bmp")}),
+              RENDER_OK)
+        << err_;
+}
+
+TEST_F(RenderCli, BinaryUnknownOutputExtensionIsAUsageError) {
+    EXPECT_EQ(run_exe("--size 10x10 out.jpg"), RENDER_USAGE_ERROR);
+    EXPECT_NE(err_.find("out.jpg names no drawing, and a picture quazel-render writes ends in "
+                        ".bmp or .png"),
+              std::string::npos)
+        << err_;
+    EXPECT_TRUE(listing().empty());
+}
+
+// Peak memory of a run of the real binary, in KiB, as GNU time measures its child: a child
+// forked from this test would count the test's own memory. Freed memory is handed back at
+// once under the address sanitizer too, which would otherwise hold it in quarantine.
+long peak_kib(const std::vector<std::string> &args, const std::string &report) {
+    std::vector<const char *> argv{"/usr/bin/time",  "-f", "%M", "-o", report.c_str(),
+                                   QUAZEL_RENDER_EXE};
+    for (const std::string &a : args)
+        argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const char *asan = std::getenv("ASAN_OPTIONS");
+        const std::string options = std::string(asan ? asan : "") + ":quarantine_size_mb=0";
+        setenv("ASAN_OPTIONS", options.c_str(), 1);
+        execv(argv[0], const_cast<char *const *>(argv.data()));
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return -1;
+    std::ifstream f(report);
+    long kib = -1;
+    f >> kib;
+    return kib;
+}
+
+// A deep movie holds one frame's linear-step tables at a time: the previous frame's are
+// freed before the next frame builds its own. At the limit 65535 inside the set the tables
+// are some 60 MiB a frame, far more than the rest of the process.
+TEST_F(RenderCli, BinaryMovieHoldsOneFramesTablesAtATime) {
+    const std::vector<std::string> view = {"--quiet", "--deep",   "--size", "16x16",   "--limit",
+                                           "65535",   "--center", "0,0",    "--width", "1e-20"};
+    auto with = [&view](std::vector<std::string> more) {
+        more.insert(more.begin(), view.begin(), view.end());
+        return more;
+    };
+    const std::string report = path("peak.txt");
+    const long base = peak_kib({"--quiet", "--size", "1x1", "--limit", "1", path("b.bmp")}, report);
+    const long one = peak_kib(with({path("one.bmp")}), report);
+    const long movie = peak_kib(with({"--frames", "3", "--zoom", "0.5", path("m.bmp")}), report);
+    ASSERT_GT(base, 0);
+    ASSERT_GT(one - base, 20000) << "the tables are what the picture needs most";
+    EXPECT_LT(movie - base, (one - base) * 13 / 10)
+        << "one picture " << one << " KiB, three frames " << movie << " KiB";
+    EXPECT_TRUE(fs::exists(path("m-0003.bmp")));
 }
 
 TEST_F(RenderCli, BinaryRendersLikeTheLibrary) {

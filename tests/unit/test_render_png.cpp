@@ -203,6 +203,25 @@ TEST(RenderPng, TextChunksSayWhatThePictureShows) {
     EXPECT_EQ(png.text.at("Software").rfind("quazel-render ", 0), 0u);
 }
 
+// The numbers as a person would write them: the shortest decimal that reads back as the
+// same double, never the 17 digits of its binary value.
+TEST(RenderPng, DescriptionShowsTheShortestNumbers) {
+    const struct {
+        ZqParams params;
+        const char *says;
+    } cases[] = {
+        {{0, 0, -0.7453, 0.1127, 0.003, 50, 0, 3, 2}, "centre -0.7453+0.1127i, width 0.003,"},
+        {{-0.8, 0.156, 0, -0.0, 3, 50, 1, 3, 2}, "c = -0.8+0.156i, centre 0-0i, width 3,"},
+        {{0.1, -1e-300, 2.0 / 3, 1e22, 1e-15, 50, 1, 3, 2},
+         "c = 0.1-1e-300i, centre 0.6666666666666666+1e+22i, width 1e-15,"},
+    };
+    for (const auto &c : cases) {
+        const Picture png = decode_png(to_memory(job_of(c.params, 16, true), render_png));
+        EXPECT_NE(png.text.at("Description").find(c.says), std::string::npos)
+            << png.text.at("Description");
+    }
+}
+
 TEST(RenderPng, RefusingSinkStopsWithoutHanging) {
     for (std::size_t allowed : {0u, 200u, 5000u}) {
         std::size_t taken = 0;

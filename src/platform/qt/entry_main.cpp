@@ -8,11 +8,10 @@
 int main(int argc, char **argv) {
     if (const int code = early_options(argc, argv); code >= 0) return code;
     plat::qt::start_layer(argc, argv);
-    // The arguments Qt did not take, as one command line.
     std::string command_line;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) command_line += ' ';
-        command_line += argv[i];
+    if (const int code = program_arguments(argc, argv, command_line); code >= 0) {
+        plat::qt::stop_layer();
+        return code;
     }
     // No other instance of the program is ever visible to this one.
     const int code =
