@@ -106,7 +106,8 @@ TEST(RenderPartRanges, FramesGoRoundRobin) {
 // However the rows are split, even into more parts than rows, the join gives the bytes of one
 // run and removes the parts.
 TEST_F(RenderParts, JoinedPartsAreTheOneRunFile) {
-    for (const char *ext : {".bmp", ".png"}) {
+    // A build without libpng writes BMP only.
+    for (const char *ext : {".bmp", QUAZEL_PNG ? ".png" : ".bmp"}) {
         for (unsigned m : {1u, 3u, 30u}) {
             const std::string out = "p" + std::to_string(m) + ext, one = std::string("one") + ext;
             ASSERT_EQ(run(with(VIEW, {"--colors", "16", path(one)})), 0) << err_;
@@ -117,9 +118,10 @@ TEST_F(RenderParts, JoinedPartsAreTheOneRunFile) {
     }
     // The deep path's bands, at a limit its PNG text must carry whole.
     const Args deep = with(DEEP, {"--limit", "70000"});
-    ASSERT_EQ(run(with(deep, {path("deep.png")})), 0) << err_;
-    ASSERT_TRUE(parts_and_join(deep, "deepp.png", 4)) << err_;
-    EXPECT_EQ(read("deepp.png"), read("deep.png"));
+    const std::string ext = QUAZEL_PNG ? ".png" : ".bmp";
+    ASSERT_EQ(run(with(deep, {path("deep" + ext)})), 0) << err_;
+    ASSERT_TRUE(parts_and_join(deep, "deepp" + ext, 4)) << err_;
+    EXPECT_EQ(read("deepp" + ext), read("deep" + ext));
 }
 
 // A movie's parts write their frames under the movie's names; parts with no frame (more parts
