@@ -2,10 +2,10 @@
 // packages, tests/cluster/slurm_lib.sh) against one quazel-render run on the node's cores:
 // a 24-frame deep movie and a 1600 x 1200 poster, in wall time (the work is done in other
 // processes). throughput is the one run's seconds over the farm's, taken against the one run
-// of the same job measured before it. Arguments: job (0 movie, 1 poster), then the farm's
-// tasks and CPUs a task (0: the one run). Both jobs are sized to take seconds, so that what
-// Slurm takes to start a job (under a second here) counts for as little as it does for the
-// hours of a real movie.
+// of the same job measured before it. Arguments: job (0 movie, 1 poster, 2 a picture of 8 x 8
+// pixels: what Slurm itself takes), then the farm's tasks and CPUs a task (0: the one run). Both
+// jobs are sized to take seconds, so that what Slurm takes to start a job (under a second here)
+// counts for as little as it does for the hours of a real movie.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -34,6 +34,7 @@ const std::vector<std::string> JOBS[] = {
      "--frames", "24", "--zoom", "0.9", "movie.bmp"},
     {"--julia", "0.25000001,0", "--center", "0,0", "--width", "3", "--limit", "65535", "--size",
      "1600x1200", "poster.png"},
+    {"--size", "8x8", "tiny.png"},
 };
 
 // Runs argv in dir, its output dropped, and waits; its exit status, -1 when it could not
@@ -140,6 +141,7 @@ BENCHMARK(BM_Farm)
     ->Args({1, 5, 3})
     ->Args({1, 15, 1})
     ->Args({1, 45, 1})
+    ->Args({2, 1, 1})
     ->Iterations(2)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
