@@ -12,7 +12,8 @@ packages=(
   fonts-vlgothic locales
 )
 # Only the tests: the desktop under Xvfb, the fuzzers, the package checks, the architecture
-# diagram's check and the toolkit-free parts on another processor under emulation.
+# diagram's check, the toolkit-free parts on another processor under emulation, and a
+# one-node Slurm cluster.
 if [ "${1:-}" = test ]; then
   packages+=(
     xvfb xauth xdotool imagemagick openbox x11-utils x11-xserver-utils wmctrl
@@ -20,6 +21,7 @@ if [ "${1:-}" = test ]; then
     desktop-file-utils appstream lintian librsvg2-bin dpkg-dev fakeroot file shared-mime-info
     libglib2.0-bin man-db time
     g++-aarch64-linux-gnu qemu-user
+    munge slurmctld slurmd slurm-client
   )
 fi
 

@@ -2,7 +2,6 @@
 // δz' = 2·Z·δz + δz² + δc (δc = 0 for Julia, whose pixels differ in the start instead).
 // δz is held as u·2^s, u a complex double, so it keeps 53 bits at any depth.
 #include <cstring>
-#include <limits>
 
 #include "deep/deep_decimal.h"
 #include "deep/deep_view.h"
@@ -138,7 +137,7 @@ DeepTable make_table(const DeepOrbit &o, bool julia, double log2_dc_max) {
     if (o.n <= o.base) return t;
     t.count = o.n - o.base;
     t.levels = 1;
-    while ((2u << (t.levels - 1)) <= t.count)
+    while (t.levels < DeepTable::LEVELS && (2u << (t.levels - 1)) <= t.count)
         ++t.levels;
     const std::size_t L = t.levels;
     std::vector<double> lr2(t.count * L, -INFINITY);
@@ -186,7 +185,7 @@ DeepTable make_table(const DeepOrbit &o, bool julia, double log2_dc_max) {
     t.jump_at.resize(t.count);
     for (unsigned j = 0; j < t.count; ++j) {
         unsigned level = 0;
-        while ((1u << level) < jump_len[j])
+        while (level < DeepTable::LEVELS && (1u << level) < jump_len[j])
             ++level;
         t.jump_at[j] = {step_limit(jump_lr2[j]), jump_len[j], level};
     }
@@ -289,9 +288,6 @@ inline Run single_steps(const Orb &o, Delta &d, unsigned &n, unsigned &m, unsign
     d.uu = uu;
     return r;
 }
-
-static_assert(std::numeric_limits<decltype(DeepSpec::max_count)>::max() < 1u << DeepTable::LEVELS,
-              "an orbit's steps fit the levels of the tables");
 
 } // namespace
 

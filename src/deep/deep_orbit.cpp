@@ -200,9 +200,20 @@ long deep_precision(const std::string &width, int comp_x) {
     return std::max(pixel_bits, 0L) + ABOVE_SPACING;
 }
 
-DeepReference::DeepReference(const DeepSpec &pic, long p)
-    : prec(p), zq_flag(pic.zq_flag == 1 ? 1 : 0), tests(std::max<unsigned>(pic.max_count, 1)),
-      re(p), im(p), a(p), b(p) {
+DeepReference::DeepReference(const DeepSpec &pic, long asked_for, long p, DeepOrbit main_orbit,
+                             DeepOrbit crit_orbit)
+    : asked(asked_for), prec(p), zq_flag(pic.zq_flag == 1 ? 1 : 0),
+      tests(std::max<unsigned>(pic.max_count, 1)), re(p), im(p), a(p), b(p),
+      main(std::move(main_orbit)), crit(std::move(crit_orbit)) {
+    deep_set_decimal(re, pic.re);
+    deep_set_decimal(im, pic.im);
+    deep_set_decimal(a, pic.a);
+    deep_set_decimal(b, pic.b);
+    key = pic.re + "," + pic.im + ";" + pic.a + "," + pic.b + ";" + std::to_string(zq_flag) + ";" +
+          std::to_string(tests);
+}
+
+DeepReference::DeepReference(const DeepSpec &pic, long p) : DeepReference(pic, p, p, {}, {}) {
     // The precision serves pixel spacings down to 2^-(p - ABOVE_SPACING).
     const double spacing = -static_cast<double>(std::max(p - ABOVE_SPACING, 0L));
     const double radius =
@@ -248,8 +259,6 @@ DeepReference::DeepReference(const DeepSpec &pic, long p)
         if (raise(short_by, from_zero)) continue;
         break;
     }
-    key = pic.re + "," + pic.im + ";" + pic.a + "," + pic.b + ";" + std::to_string(zq_flag) + ";" +
-          std::to_string(tests);
 }
 
 std::shared_ptr<const DeepReference> deep_reference(const DeepSpec &pic) {

@@ -14,12 +14,15 @@
 #include "deep/deep_fe.h"
 #include "deep/deep_mp.h"
 
+// Highest limit of the deep path: its counts are 32-bit, and a limit stays a signed int.
+constexpr std::uint32_t DEEP_MAX_LIMIT = 0x7FFFFFFF;
+
 struct DeepSpec {
     std::string re = "-0.75", im = "0"; // centre
     std::string width = "4";
     std::string a = "0", b = "0"; // Julia constant
     int zq_flag = 0;              // 1 = Julia, else Mandelbrot
-    std::uint16_t max_count = 50; // as the extended path compares it
+    std::uint32_t max_count = 50; // as the extended path compares it, to DEEP_MAX_LIMIT
     int comp_x = 1, comp_y = 1;
 };
 
@@ -50,8 +53,12 @@ struct DeepOrbit {
 // close to 0) and spread again, by the bits they came closer by.
 struct DeepReference {
     DeepReference(const DeepSpec &pic, long prec);
+    // With orbits computed before (and kept): those the constructor above gives for pic and
+    // asked, at the precision prec it raised to.
+    DeepReference(const DeepSpec &pic, long asked, long prec, DeepOrbit main, DeepOrbit crit);
 
-    long prec;
+    long asked; // the precision asked for
+    long prec;  // the precision computed at: asked, or more near 0
     int zq_flag;
     unsigned tests; // tests a pixel may get: max_count, at least 1
     Mp re, im, a, b;
@@ -79,7 +86,9 @@ struct DeepStep {
 // end. Limits never grow with the level, so the steps that hold from an index are its first
 // levels; those of one index share a cache line.
 struct DeepTable {
-    static constexpr unsigned LEVELS = 16; // steps of up to 2^15: an orbit has under 2^16
+    // Steps of up to 2^15. A longer orbit (a limit past 65535) crosses a long stretch by
+    // several of them, or by its jump, whose length has no bound.
+    static constexpr unsigned LEVELS = 16;
     struct alignas(64) Limits {
         std::int32_t level[LEVELS];
     };

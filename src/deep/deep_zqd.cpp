@@ -42,7 +42,7 @@ std::string shown(const std::string &s) {
 
 // A decimal integer from lo to hi, nothing else.
 bool whole(const std::string &s, long lo, long hi, long &v) {
-    if (s.empty() || s.size() > 6) return false;
+    if (s.empty() || s.size() > 10) return false;
     for (char c : s)
         if (c < '0' || c > '9') return false;
     v = std::strtol(s.c_str(), nullptr, 10);
@@ -97,8 +97,9 @@ std::string zqd_parse(const std::string &text, int max_size, DeepSpec &pic, int 
     deep_set_decimal(w, s.width);
     if (mpfr_sgn(w.get()) <= 0) return bad("width", "must be above 0");
     long n, x, y;
-    if (!whole(values["limit"].first, 0, 65535, n)) return bad("limit", "must be 0 to 65535");
-    s.max_count = static_cast<std::uint16_t>(n);
+    if (!whole(values["limit"].first, 0, DEEP_MAX_LIMIT, n))
+        return bad("limit", "must be 0 to 2147483647");
+    s.max_count = static_cast<std::uint32_t>(n);
     const std::string &set = values["set"].first;
     if (set != "mandelbrot" && set != "julia") return bad("set", "must be mandelbrot or julia");
     s.zq_flag = set == "julia" ? 1 : 0;

@@ -3,7 +3,7 @@
 //   re = -0.7436438870371587047521915061147749
 //   im = 0.1318259042053988
 //   width = 2.5e-157
-//   limit = 20000
+//   limit = 20000            (to 2147483647; the other paths take 65535 at most)
 //   set = mandelbrot          (or julia)
 //   a = 0
 //   b = 0

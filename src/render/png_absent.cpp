@@ -4,6 +4,10 @@
 
 #include "render/render_png.h"
 
-bool render_png(const RenderJob &, const RenderSink &, const RenderProgress &) {
+bool render_png_from(const RenderJob &, const RenderSink &, const RenderRowSource &) {
     throw std::runtime_error("this quazel-render was built without PNG output; write a .bmp");
+}
+
+bool render_png(const RenderJob &job, const RenderSink &sink, const RenderProgress &) {
+    return render_png_from(job, sink, nullptr);
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "codec/zqfile.h"
 #include "platform/classic_gdi.h"
@@ -21,6 +22,9 @@ struct RenderJob {
     // Rows by another arithmetic path: the records of row cj (comp_y .. 1), called from the
     // workers at once. Empty: the kernel's path that ndp chooses.
     std::function<void(int cj, std::uint32_t *rec)> rows;
+    // Set where rows are the deep path's: its limit, up to 2^31 - 1 (params.max_count holds
+    // 16 bits). A PNG's text names the path and this limit.
+    std::optional<std::uint32_t> deep_limit;
 };
 
 // Takes the next bytes of the file; false stops the rendering.
@@ -30,3 +34,6 @@ using RenderProgress = std::function<void(unsigned rows_done, unsigned rows_tota
 
 // Takes count finished rows, each row_stride bytes apart; false stops the rendering.
 using RenderRows = std::function<bool(const std::uint8_t *rows, unsigned count)>;
+// Hands every row of a picture to rows in its file's order; false when rows refused them or
+// the rows could not be had.
+using RenderRowSource = std::function<bool(const RenderRows &rows)>;

@@ -18,6 +18,12 @@ std::uint32_t render_file_size(const RenderJob &job) {
 }
 
 bool render_bmp(const RenderJob &job, const RenderSink &sink, const RenderProgress &progress) {
+    return render_bmp_from(job, sink, [&job, &progress](const RenderRows &rows) {
+        return render_rows(job, false, rows, progress);
+    });
+}
+
+bool render_bmp_from(const RenderJob &job, const RenderSink &sink, const RenderRowSource &source) {
     const int colors = job.color_flag;
     std::uint8_t head[DIB_HEADERS + 4 * 256];
     BITMAPFILEHEADER fh;
@@ -32,10 +38,7 @@ bool render_bmp(const RenderJob &job, const RenderSink &sink, const RenderProgre
     if (!sink(head, dib_bits_offset(colors))) return false;
 
     const std::size_t stride = render_row_stride(job);
-    return render_rows(
-        job, false,
-        [&sink, stride](const std::uint8_t *rows, unsigned count) {
-            return sink(rows, count * stride);
-        },
-        progress);
+    return source([&sink, stride](const std::uint8_t *rows, unsigned count) {
+        return sink(rows, count * stride);
+    });
 }

@@ -14,3 +14,5 @@ std::uint32_t render_file_size(const RenderJob &job);
 // refused bytes.
 bool render_bmp(const RenderJob &job, const RenderSink &sink,
                 const RenderProgress &progress = nullptr);
+// The same file with its rows (bottom row first) from source instead of computed.
+bool render_bmp_from(const RenderJob &job, const RenderSink &sink, const RenderRowSource &source);

@@ -1,6 +1,8 @@
 #include "render/render_cli.h"
 
+#include <algorithm>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -16,6 +18,8 @@
 #include "render/render_file.h"
 #include "render/render_movie.h"
 #include "render/render_options.h"
+#include "render/render_part.h"
+#include "render/render_progress.h"
 #include "render/render_read.h"
 #include "quazel_version.h"
 
@@ -62,7 +66,6 @@ void apply_options(const RenderOptions &o, ZqParams &p, DeepSpec &pic) {
         p.w = *o.width;
         pic.width = *o.width_text;
     }
-    if (o.limit) p.max_count = static_cast<std::int16_t>(static_cast<std::uint16_t>(*o.limit));
     if (o.size_x) {
         p.comp_x = static_cast<std::int16_t>(*o.size_x);
         p.comp_y = static_cast<std::int16_t>(*o.size_y);
@@ -85,9 +88,11 @@ int run(const RenderOptions &o, std::FILE *err) {
     std::optional<std::string> companion;
     if (o.drawing && !has_extension(o.drawing, ".zqd") && !o.frames)
         companion = render_companion(o.drawing, r.out);
+    std::uint32_t limit;
     if (o.drawing && has_extension(o.drawing, ".zqd")) {
         if (!render_read_location(o.drawing, p, pic, drawing_colors, error))
             return file_error(err, error);
+        limit = pic.max_count;
     } else {
         if (o.drawing) {
             if (!render_read_drawing(o.drawing, p, error)) return file_error(err, error);
@@ -100,9 +105,17 @@ int run(const RenderOptions &o, std::FILE *err) {
         pic.width = deep_exact_decimal(p.w);
         pic.a = deep_exact_decimal(p.ca);
         pic.b = deep_exact_decimal(p.cb);
+        limit = static_cast<std::uint16_t>(p.max_count);
     }
     const int drawing_x = p.comp_x, drawing_y = p.comp_y;
     apply_options(o, p, pic);
+    // The deep path's limit has 31 bits, the parameters' 16.
+    if (o.limit) limit = static_cast<std::uint32_t>(*o.limit);
+    if (limit > 0xFFFF && !o.deep)
+        return file_error(err, std::string(o.drawing) + ": a limit above 65535 needs --deep");
+    if (limit > 0xFFFF && o.write_zq)
+        return usage_error(err, "--write-zq: a parameter file holds a limit of at most 65535");
+    p.max_count = static_cast<std::int16_t>(static_cast<std::uint16_t>(std::min(limit, 0xFFFFu)));
     if (companion && (p.comp_x != drawing_x || p.comp_y != drawing_y))
         return usage_error(err, r.out + " is the picture of " + o.drawing + ", which is " +
                                     std::to_string(drawing_x) + "x" + std::to_string(drawing_y) +
@@ -113,11 +126,12 @@ int run(const RenderOptions &o, std::FILE *err) {
             return file_error(err, std::string(o.drawing) + ": unusable drawing: " + bad);
     }
     pic.zq_flag = p.zq_flag == 1 ? 1 : 0;
-    pic.max_count = static_cast<std::uint16_t>(p.max_count);
+    pic.max_count = limit;
     pic.comp_x = p.comp_x;
     pic.comp_y = p.comp_y;
     r.deep = o.deep;
     r.frames = o.frames;
+    r.part = o.part;
     if (o.zoom) r.zoom = *o.zoom;
     if (const char *bad = render_run_check(r)) return usage_error(err, bad);
     // A location file holds the numbers as given; one the renderer would refuse to read is
@@ -152,26 +166,35 @@ int run(const RenderOptions &o, std::FILE *err) {
     job.threads = o.threads ? static_cast<unsigned>(o.threads) : cores ? cores : 1;
 
     // The drawing's own files are opened before any work, so a target that cannot be
-    // written is known before the picture is computed.
+    // written is known before the picture is computed. Of a job's parts the first writes them.
     SafeFile zq, zqd;
-    if (o.write_zq && !zq.open(o.write_zq)) return file_error(err, zq.error());
-    if (o.write_zqd && !zqd.open(o.write_zqd)) return file_error(err, zqd.error());
+    const bool own_files = o.part.index <= 1;
+    if (own_files && o.write_zq && !zq.open(o.write_zq)) return file_error(err, zq.error());
+    if (own_files && o.write_zqd && !zqd.open(o.write_zqd)) return file_error(err, zqd.error());
     r.bar = !o.quiet && isatty(fileno(err));
-    // As Save: one picture and its parameter file go in as a pair; a movie's frames have
-    // none of their own, so the file follows them.
-    if (o.write_zq) {
+    // As Save: one picture and its parameter file go in as a pair; a movie's frames, and a
+    // part of a picture (the join writes the picture), have none of their own, so the file
+    // follows them.
+    if (own_files && o.write_zq) {
         std::uint8_t records[ZQ_FILE_SIZE];
         zq_write_records(p, records);
         if (!zq.write(records, sizeof records)) return file_error(err, zq.error());
     }
-    SafeFile *pair = o.write_zq && o.frames == 0 ? &zq : nullptr;
+    SafeFile *pair = own_files && o.write_zq && o.frames == 0 && !o.part.count ? &zq : nullptr;
     if (!render_pictures(job, r, err, error, pair)) return file_error(err, error);
-    if (o.write_zq && !pair && !zq.commit()) return file_error(err, zq.error());
-    if (o.write_zqd) {
+    if (own_files && o.write_zq && !pair && !zq.commit()) return file_error(err, zq.error());
+    if (own_files && o.write_zqd) {
         const std::string text = zqd_format(pic, job.color_flag);
         if (!write_out(zqd, text.data(), text.size(), error)) return file_error(err, error);
     }
     return RENDER_OK;
+}
+
+int join(const RenderOptions &o, std::FILE *err) {
+    std::optional<ProgressBar> bar;
+    if (!o.quiet && isatty(fileno(err))) bar.emplace(err);
+    std::string error;
+    return render_join(o.join, progress_to(bar), error) ? RENDER_OK : file_error(err, error);
 }
 
 } // namespace
@@ -187,7 +210,11 @@ int render_main(int argc, const char *const *argv, std::FILE *err) {
     RenderOptions o;
     if (std::optional<std::string> bad = render_parse(argc, argv, o)) return usage_error(err, *bad);
     try {
-        return run(o, err);
+        return o.join ? join(o, err) : run(o, err);
+    } catch (const std::bad_alloc &) {
+        // What grows with the work is the deep path's reference: its orbit and linear steps.
+        return file_error(err, "out of memory (a deep reference orbit takes about 1 KB an "
+                               "iteration up to the limit)");
     } catch (const std::exception &e) {
         return file_error(err, e.what());
     }

@@ -59,7 +59,10 @@ std::optional<std::string> render_same_file_conflict(const RenderOptions &o,
         outputs.push_back({"the --write-zqd file", o.write_zqd, identity_of(o.write_zqd)});
     const std::size_t files = outputs.size();
     for (long k = 1; k <= std::max(o.frames, 1L); ++k) {
-        const std::string name = o.frames ? render_frame_name(out, k, o.frames) : out;
+        if (o.frames && !render_part_has_frame(o.part, k)) continue;
+        const std::string name = o.frames       ? render_frame_name(out, k, o.frames)
+                                 : o.part.count ? render_part_name(out, o.part)
+                                                : out;
         outputs.push_back({"the output", name, identity_of(name)});
     }
     for (std::size_t i = 0; i < outputs.size(); ++i) {

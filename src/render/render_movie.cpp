@@ -4,38 +4,20 @@
 #include <cstdio>
 #include <optional>
 #include <unistd.h>
+#include <vector>
 
 #include "deep/deep_decimal.h"
+#include "deep/deep_zqd.h"
 #include "engine/zq11sub.h"
 #include "render/render_movie.h"
 #include "render/render_bmp.h"
 #include "render/render_file.h"
+#include "render/render_part.h"
 #include "render/render_png.h"
+#include "render/render_progress.h"
+#include "render/render_reference.h"
 
 namespace {
-
-// A bar that redraws itself on one terminal line when the shown figure changes.
-class ProgressBar {
-  public:
-    explicit ProgressBar(std::FILE *f) : f_(f) {}
-    void operator()(unsigned done, unsigned total) {
-        constexpr int WIDTH = 40;
-        int percent = static_cast<int>(100ull * done / total);
-        if (percent == shown_) return;
-        shown_ = percent;
-        int filled = percent * WIDTH / 100;
-        std::fprintf(f_, "\r[%.*s%*s] %3d%%", filled, "########################################",
-                     WIDTH - filled, "", percent);
-        std::fflush(f_);
-    }
-    ~ProgressBar() {
-        if (shown_ >= 0) std::fputc('\n', f_);
-    }
-
-  private:
-    std::FILE *f_;
-    int shown_ = -1;
-};
 
 // Width of frame k (0-based): w·zoom^k, as a decimal of 40 significant digits past the first.
 std::string frame_width(const RenderRun &run, long k) {
@@ -71,9 +53,7 @@ bool render_one(const RenderJob &job, const std::string &out, bool bar, SafeFile
         const RenderSink sink = [&file](const std::uint8_t *d, std::size_t n) {
             return file.write(d, n);
         };
-        const RenderProgress shown = [&progress](unsigned done, unsigned total) {
-            if (progress) (*progress)(done, total);
-        };
+        const RenderProgress shown = progress_to(progress);
         // A name ending in .png gives a PNG, any other a BMP.
         written = has_extension(out.c_str(), ".png") ? render_png(job, sink, shown)
                                                      : render_bmp(job, sink, shown);
@@ -83,6 +63,26 @@ bool render_one(const RenderJob &job, const std::string &out, bool bar, SafeFile
         return false;
     }
     return true;
+}
+
+std::shared_ptr<const DeepReference> computed_reference(const RenderRun &run, long prec,
+                                                        std::FILE *err) {
+    // Deep down and with a high limit this alone takes a while.
+    if (run.bar) std::fprintf(err, "reference orbit at %ld bits\n", prec);
+    return std::make_shared<const DeepReference>(run.pic, prec);
+}
+
+// A movie's parts keep the reference beside the frames for one another. One that cannot be
+// kept is computed all the same.
+std::shared_ptr<const DeepReference> shared_reference(const RenderRun &run, long prec,
+                                                      std::FILE *err) {
+    const std::string name = render_reference_name(run.out);
+    if (auto kept = render_read_reference(name, run.pic, prec)) return kept;
+    auto ref = computed_reference(run, prec, err);
+    std::string error;
+    if (!render_write_reference(*ref, name, error))
+        std::fprintf(err, "quazel-render: the reference orbit is not kept: %s\n", error.c_str());
+    return ref;
 }
 
 } // namespace
@@ -115,16 +115,18 @@ const char *render_run_check(const RenderRun &run) {
 bool render_pictures(RenderJob &job, const RenderRun &run, std::FILE *err, std::string &error,
                      SafeFile *companion) {
     const long frames = std::max(run.frames, 1L);
+    std::vector<long> mine; // this part's frames, 0-based
+    for (long k = 0; k < frames; ++k)
+        if (run.frames == 0 || render_part_has_frame(run.part, k + 1)) mine.push_back(k);
     std::shared_ptr<const DeepReference> ref;
-    if (run.deep) {
+    if (run.deep && !mine.empty()) {
         const long deepest = deepest_frame(run);
         const long prec = deep_precision(frame_width(run, deepest), run.pic.comp_x);
-        // Deep down and with a high limit this alone takes a while.
-        if (run.bar) std::fprintf(err, "reference orbit at %ld bits\n", prec);
-        ref = std::make_shared<const DeepReference>(run.pic, prec);
+        ref = run.part.count && run.frames > 0 ? shared_reference(run, prec, err)
+                                               : computed_reference(run, prec, err);
     }
-    const std::uint16_t mask = zq_index_mask(static_cast<std::uint16_t>(job.color_flag));
-    for (long k = 0; k < frames; ++k) {
+    const std::uint32_t mask = zq_index_mask(static_cast<std::uint16_t>(job.color_flag));
+    for (long k : mine) {
         DeepSpec pic = run.pic;
         pic.width = frame_width(run, k);
         if (run.deep) {
@@ -132,6 +134,7 @@ bool render_pictures(RenderJob &job, const RenderRun &run, std::FILE *err, std::
             // the memory of one picture, not two.
             job.rows = nullptr;
             auto frame = std::make_shared<const DeepFrame>(ref, pic);
+            job.deep_limit = pic.max_count;
             job.rows = [frame, mask](int cj, std::uint32_t *rec) {
                 frame->row(cj, rec);
                 for (int i = 0; i < frame->comp_x(); ++i)
@@ -151,7 +154,15 @@ bool render_pictures(RenderJob &job, const RenderRun &run, std::FILE *err, std::
             mpfr_snprintf(shown, sizeof shown, "%.6Rg", w.get());
             std::fprintf(err, "frame %ld/%ld, width %s\n", k + 1, frames, shown);
         }
-        if (!render_one(job, out, run.bar, companion, err, error)) return false;
+        if (run.frames == 0 && run.part.count) {
+            std::optional<ProgressBar> bar;
+            if (run.bar) bar.emplace(err);
+            const std::string drawing = run.deep ? zqd_format(pic, job.color_flag) : "";
+            if (!render_write_part(job, drawing, run.out, run.part, progress_to(bar), error))
+                return false;
+        } else if (!render_one(job, out, run.bar, companion, err, error)) {
+            return false;
+        }
     }
     return true;
 }

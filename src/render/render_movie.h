@@ -8,6 +8,7 @@
 #include "deep/deep_view.h"
 #include "render/render.h"
 #include "render/render_file.h"
+#include "render/render_part.h"
 
 struct RenderRun {
     DeepSpec pic; // the drawing as exact decimals; the deep path renders it
@@ -16,6 +17,9 @@ struct RenderRun {
     std::string zoom; // decimal, above 0
     std::string out;
     bool bar = false; // a progress bar (and the frames with their widths) on err
+    // One part of the job: the movie's frames of the part, or the picture's band into its part
+    // file. A deep movie's parts share the reference orbit through OUT.ref.
+    RenderPart part;
 };
 
 // Most frames a movie may have.

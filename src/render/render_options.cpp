@@ -66,6 +66,16 @@ void text_pair(const char *s, std::optional<std::string> &a, std::optional<std::
     b = number_text(comma + 1, std::strlen(comma + 1));
 }
 
+// The scanner saturates at 2^31 - 1, which is the deep limit's top itself: a limit read as
+// that must say it.
+bool whole_limit(const char *s, long *v) {
+    if (!whole_integer(s, 0, DEEP_MAX_LIMIT, v)) return false;
+    if (*v < DEEP_MAX_LIMIT) return true;
+    const std::string t = number_text(s, std::strlen(s));
+    const std::size_t digits = t.find_first_not_of("+0");
+    return digits != std::string::npos && t.substr(digits) == std::to_string(DEEP_MAX_LIMIT);
+}
+
 // Takes an option's value (nullptr for an option without one); a message when it is wrong.
 using Setter = const char *(*)(RenderOptions &o, const char *value);
 
@@ -109,11 +119,11 @@ const OptionRow OPTIONS[] = {
          o.width_text = number_text(v, std::strlen(v));
          return nullptr;
      }},
-    {"--limit", nullptr, "N", "the iteration limit, 0 to 65535",
+    {"--limit", nullptr, "N", "the iteration limit, 0 to 65535 (2147483647 with --deep)",
      [](RenderOptions &o, const char *v) -> const char * {
          long n;
-         if (!whole_integer(v, 0, 65535, &n))
-             return "--limit must be a whole number from 0 to 65535";
+         if (!whole_limit(v, &n))
+             return "--limit must be a whole number from 0 to 65535 (2147483647 with --deep)";
          o.limit = n;
          return nullptr;
      }},
@@ -185,6 +195,23 @@ const OptionRow OPTIONS[] = {
          o.zoom = v;
          return nullptr;
      }},
+    {"--part", nullptr, "I/M",
+     "one M-th of the job: the frames k with (k - 1) mod M = I - 1,\nor the I-th of M bands of "
+     "rows into OUT.part-I-of-M",
+     [](RenderOptions &o, const char *v) -> const char * {
+         const char *slash = std::strchr(v, '/');
+         long i, m;
+         if (!slash || !whole_integer(v, slash - v, 1, RENDER_MAX_PARTS, &i) ||
+             !whole_integer(slash + 1, 1, RENDER_MAX_PARTS, &m) || i > m)
+             return "--part must be I/M with 1 <= I <= M <= 99999";
+         o.part = {static_cast<unsigned>(i), static_cast<unsigned>(m)};
+         return nullptr;
+     }},
+    {"--join", nullptr, "OUT", "assemble OUT.bmp or OUT.png from all its parts, then remove them",
+     [](RenderOptions &o, const char *v) -> const char * {
+         o.join = v;
+         return nullptr;
+     }},
     {"--quiet", nullptr, nullptr, "no progress bar (one is shown on a terminal)",
      [](RenderOptions &o, const char *) -> const char * {
          o.quiet = true;
@@ -197,7 +224,8 @@ const OptionRow OPTIONS[] = {
 const char SYNOPSIS[] =
     "usage: quazel-render [options] DRAWING.zq [OUT.bmp | OUT.png]\n"
     "       quazel-render [options] [--mandelbrot | --julia A,B] [--center X,Y] [--width W]\n"
-    "                     [--limit N] --size WxH OUT.bmp | OUT.png\n";
+    "                     [--limit N] --size WxH OUT.bmp | OUT.png\n"
+    "       quazel-render [--quiet] --join OUT.bmp | OUT.png\n";
 
 const char NAMES[] =
     "OUT.png gives an indexed PNG with the drawing's parameters in text chunks; an OUT\n"
@@ -261,6 +289,7 @@ RenderRequest render_request(int argc, const char *const *argv) {
 std::optional<std::string> render_parse(int argc, const char *const *argv, RenderOptions &o) {
     std::vector<const char *> files;
     bool options_done = false;
+    std::string other; // an option given besides --join and --quiet
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (options_done || arg.size() < 2 || arg[0] != '-') {
@@ -288,6 +317,13 @@ std::optional<std::string> render_parse(int argc, const char *const *argv, Rende
             return name + " needs a value";
         }
         if (const char *bad = row->set(o, value)) return std::string(bad);
+        if (name != "--join" && name != "--quiet" && other.empty()) other = name;
+    }
+    if (o.join) {
+        if (!other.empty()) return "--join takes no other option than --quiet, not " + other;
+        if (!files.empty()) return std::string("--join takes no file name but its own");
+        if (!render_is_picture_name(o.join)) return std::string("--join needs OUT.bmp or OUT.png");
+        return std::nullopt;
     }
     if (o.mandelbrot && o.julia)
         return std::string("--mandelbrot and --julia contradict each other");
@@ -309,5 +345,7 @@ std::optional<std::string> render_parse(int argc, const char *const *argv, Rende
     if (!o.drawing && !o.size_x) return std::string("--size is required without a DRAWING.zq");
     if (o.frames && !o.zoom) return std::string("--frames needs --zoom");
     if (o.zoom && !o.frames) return std::string("--zoom needs --frames");
+    if (o.limit && *o.limit > 0xFFFF && !o.deep)
+        return std::string("--limit above 65535 needs --deep");
     return std::nullopt;
 }

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "render/render_part.h"
+
 // What the command line asks for, before any file is read.
 struct RenderOptions {
     const char *drawing = nullptr, *out = nullptr, *palette = nullptr, *write_zq = nullptr;
@@ -20,6 +22,8 @@ struct RenderOptions {
     long colors = 0; // 0: not given
     long threads = 0;
     bool ndp = true, quiet = false;
+    RenderPart part;            // --part I/M
+    const char *join = nullptr; // --join OUT: nothing else but --quiet
 };
 
 enum class RenderRequest { None, Help, Version };

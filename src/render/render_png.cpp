@@ -91,6 +91,8 @@ std::string signed_shortest(double v) {
 
 std::string description(const RenderJob &job) {
     const ZqParams &p = job.params;
+    const unsigned limit =
+        job.deep_limit ? *job.deep_limit : static_cast<std::uint16_t>(p.max_count);
     char line[256];
     if (p.zq_flag == 1)
         std::snprintf(line, sizeof line, "Julia set of z^2 + c, c = %s%si", shortest(p.ca).c_str(),
@@ -100,16 +102,22 @@ std::string description(const RenderJob &job) {
     std::string text = line;
     std::snprintf(line, sizeof line, ", centre %s%si, width %s, limit %u, %d colours, %s path",
                   shortest(p.cx).c_str(), signed_shortest(p.cy).c_str(), shortest(p.w).c_str(),
-                  static_cast<unsigned>(static_cast<std::uint16_t>(p.max_count)), job.color_flag,
-                  job.rows  ? "deep"
-                  : job.ndp ? "extended-float"
-                            : "fixed-point");
+                  limit, job.color_flag,
+                  job.deep_limit ? "deep"
+                  : job.ndp      ? "extended-float"
+                                 : "fixed-point");
     return text + line;
 }
 
 } // namespace
 
 bool render_png(const RenderJob &job, const RenderSink &sink, const RenderProgress &progress) {
+    return render_png_from(job, sink, [&job, &progress](const RenderRows &rows) {
+        return render_rows(job, true, rows, progress);
+    });
+}
+
+bool render_png_from(const RenderJob &job, const RenderSink &sink, const RenderRowSource &source) {
     PngWriter w;
     if (!w.png || !w.info) throw std::runtime_error("out of memory for the PNG writer");
     PngOut out{&sink};
@@ -137,13 +145,12 @@ bool render_png(const RenderJob &job, const RenderSink &sink, const RenderProgre
         return done && !out.refused;
     };
     const std::size_t stride = render_row_stride(job);
-    const bool ok = step(write_head(w.png, w.info, job, colors, text, 3)) &&
-                    render_rows(
-                        job, true,
-                        [&w, &step, stride](const std::uint8_t *rows, unsigned count) {
-                            return step(write_rows(w.png, rows, count, stride));
-                        },
-                        progress) &&
+    // The parameter records hold a 16-bit limit: a deep limit past it would be misread there.
+    const int texts = job.deep_limit.value_or(0) > 0xFFFFu ? 2 : 3;
+    const bool ok = step(write_head(w.png, w.info, job, colors, text, texts)) &&
+                    source([&w, &step, stride](const std::uint8_t *rows, unsigned count) {
+                        return step(write_rows(w.png, rows, count, stride));
+                    }) &&
                     step(write_end(w.png, w.info));
     if (fault) throw std::runtime_error("the PNG writer failed");
     return ok;

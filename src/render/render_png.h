@@ -9,3 +9,5 @@
 // sink refused bytes.
 bool render_png(const RenderJob &job, const RenderSink &sink,
                 const RenderProgress &progress = nullptr);
+// The same file with its rows (top row first) from source instead of computed.
+bool render_png_from(const RenderJob &job, const RenderSink &sink, const RenderRowSource &source);

@@ -14,3 +14,7 @@ std::uint32_t render_row_stride(const RenderJob &job);
 // rows per thread, never the picture. Returns false when rows refused them.
 bool render_rows(const RenderJob &job, bool top_first, const RenderRows &rows,
                  const RenderProgress &progress = nullptr);
+// The same for the height rows of the file from its row first on (0 is the file's first row),
+// one band of the picture.
+bool render_band(const RenderJob &job, bool top_first, unsigned first, unsigned height,
+                 const RenderRows &rows, const RenderProgress &progress = nullptr);

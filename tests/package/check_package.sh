@@ -38,11 +38,12 @@ done
 # Exactly these files and nothing else.
 id=org.quazel.Quazel
 expected=(
-  usr/bin/quazel usr/bin/quazel-render
+  usr/bin/quazel usr/bin/quazel-render usr/bin/quazel-farm
   usr/share/applications/$id.desktop
   usr/share/metainfo/$id.metainfo.xml
   usr/share/mime/packages/$id.xml
   usr/share/man/man1/quazel.1.gz usr/share/man/man1/quazel-render.1.gz
+  usr/share/man/man1/quazel-farm.1.gz
   usr/share/doc/quazel/copyright usr/share/doc/quazel/changelog.Debian.gz
 )
 for s in 16 22 24 32 48; do expected+=("usr/share/icons/hicolor/${s}x${s}/apps/$id.png"); done
@@ -65,7 +66,7 @@ grep -q "<release version=\"$version\"" "$share/metainfo/$id.metainfo.xml" || fa
 grep -q '<screenshot type="default">' "$share/metainfo/$id.metainfo.xml" || fail "no screenshot"
 changelog=$(zcat "$share/doc/quazel/changelog.Debian.gz")
 check "changelog's version" "quazel ($version-1)" "$(sed -n '1s/^\([^ ]* [^ ]*\).*/\1/p' <<<"$changelog")"
-for m in quazel quazel-render; do
+for m in quazel quazel-render quazel-farm; do
   page=$(zcat "$share/man/man1/$m.1.gz")
   grep -q "^\.TH .*\"Quazel $version\"" <<<"$page" || fail "$m(1) is not of $version"
   warnings=$(LC_ALL=C.UTF-8 man --warnings -l -Tutf8 "$share/man/man1/$m.1.gz" 2>&1 >/dev/null)

@@ -242,7 +242,7 @@ TEST(DeepZqd, ParseRefusesWhatIsNotALocation) {
         {with("re = -0.75", "re = 1e"), "line 1: re"},
         {with("width = 4", "width = 0"), "line 3: width"},
         {with("width = 4", "width = -1"), "line 3: width"},
-        {with("limit = 50", "limit = 65536"), "limit"},
+        {with("limit = 50", "limit = 2147483648"), "limit"},
         {with("set = julia", "set = both"), "set"},
         {with("colors = 256", "colors = 17"), "colors"},
         {with("size = 64x48", "size = 64x0"), "size"},

@@ -1,0 +1,375 @@
+// quazel-render's parts of a job (--part I/M), the join (--join OUT) and a deep movie's kept
+// reference orbit, run in-process.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "deep/deep_view.h"
+#include "render/render_part.h"
+#include "render/render_reference.h"
+#include "unit/render_run.h"
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using Args = std::vector<std::string>;
+
+namespace {
+
+class RenderParts : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("quazel-part-" + std::to_string(getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string path(const std::string &name) const { return (dir_ / name).string(); }
+    int run(Args args) { return run_render_main(std::move(args), &err_); }
+    Bytes read(const std::string &name) const {
+        std::ifstream f(path(name), std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(f), {});
+    }
+    void write(const std::string &name, const Bytes &b) const {
+        std::ofstream(path(name), std::ios::binary)
+            .write(reinterpret_cast<const char *>(b.data()),
+                   static_cast<std::streamsize>(b.size()));
+    }
+    Args with(Args args, const Args &more) {
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
+    // Every part of out from view, then the join; false with err_ set when one fails.
+    bool parts_and_join(const Args &view, const std::string &out, unsigned m) {
+        for (unsigned i = 1; i <= m; ++i)
+            if (run(with(view, {"--part", std::to_string(i) + "/" + std::to_string(m), path(out)})))
+                return false;
+        return run({"--quiet", "--join", path(out)}) == 0;
+    }
+    bool has_parts(const std::string &out) const {
+        for (const auto &e : fs::directory_iterator(dir_))
+            if (e.path().filename().string().rfind(out + ".part-", 0) == 0) return true;
+        return false;
+    }
+
+    fs::path dir_;
+    std::string err_;
+};
+
+const Args VIEW = {"--quiet", "--size", "37x23", "--limit", "300", "--threads", "3"};
+const char DEEP_RE[] = "1.3e-41";
+const char DEEP_IM[] = "1.0000000000000000000000000000000000000000027";
+const Args DEEP = {
+    "--quiet", "--deep",  "--size", "30x20",    "--limit",
+    "400",     "--width", "1e-40",  "--center", std::string(DEEP_RE) + "," + DEEP_IM};
+
+TEST(RenderPartRanges, BandsCoverTheRowsOnce) {
+    for (const auto &[rows, m] : std::vector<std::pair<unsigned, unsigned>>{
+             {23, 1}, {23, 3}, {23, 23}, {23, 40}, {1, 5}, {32767, 99999}, {1200, 8}}) {
+        unsigned next = 0, largest = 0, smallest = rows;
+        for (unsigned i = 1; i <= m; ++i) {
+            const RenderBand b = render_part_band(rows, {i, m});
+            EXPECT_EQ(b.first, next) << rows << " " << i << "/" << m;
+            next = b.first + b.height;
+            largest = std::max(largest, b.height);
+            smallest = std::min(smallest, b.height);
+        }
+        EXPECT_EQ(next, rows) << rows << "/" << m;
+        EXPECT_LE(largest - smallest, 1u) << rows << "/" << m;
+    }
+    EXPECT_EQ(render_part_band(23, {1, 1}).height, 23u);
+}
+
+TEST(RenderPartRanges, FramesGoRoundRobin) {
+    for (unsigned m : {1u, 4u, 30u}) {
+        std::vector<int> owners(25, 0); // frames 1 .. 24
+        for (unsigned i = 1; i <= m; ++i)
+            for (long k = 1; k <= 24; ++k)
+                if (render_part_has_frame({i, m}, k)) {
+                    ++owners[k];
+                    EXPECT_EQ((k - 1) % m, i - 1);
+                }
+        for (long k = 1; k <= 24; ++k)
+            EXPECT_EQ(owners[k], 1) << "frame " << k << " of " << m << " parts";
+    }
+    EXPECT_EQ(render_part_name("a/b.png", {3, 8}), "a/b.png.part-3-of-8");
+}
+
+// However the rows are split, even into more parts than rows, the join gives the bytes of one
+// run and removes the parts.
+TEST_F(RenderParts, JoinedPartsAreTheOneRunFile) {
+    // A build without libpng writes BMP only.
+    for (const char *ext : {".bmp", QUAZEL_PNG ? ".png" : ".bmp"}) {
+        for (unsigned m : {1u, 3u, 30u}) {
+            const std::string out = "p" + std::to_string(m) + ext, one = std::string("one") + ext;
+            ASSERT_EQ(run(with(VIEW, {"--colors", "16", path(one)})), 0) << err_;
+            ASSERT_TRUE(parts_and_join(with(VIEW, {"--colors", "16"}), out, m)) << err_;
+            EXPECT_EQ(read(out), read(one)) << out;
+            EXPECT_FALSE(has_parts(out)) << out;
+        }
+    }
+    // The deep path's bands, at a limit its PNG text must carry whole.
+    const Args deep = with(DEEP, {"--limit", "70000"});
+    const std::string ext = QUAZEL_PNG ? ".png" : ".bmp";
+    ASSERT_EQ(run(with(deep, {path("deep" + ext)})), 0) << err_;
+    ASSERT_TRUE(parts_and_join(deep, "deepp" + ext, 4)) << err_;
+    EXPECT_EQ(read("deepp" + ext), read("deep" + ext));
+}
+
+// A movie's parts write their frames under the movie's names; parts with no frame (more parts
+// than frames) succeed writing nothing.
+TEST_F(RenderParts, MovieFramesRoundRobin) {
+    const Args movie = with(DEEP, {"--frames", "3", "--zoom", "0.5"});
+    ASSERT_EQ(run(with(movie, {path("one.bmp")})), 0) << err_;
+    for (unsigned i = 1; i <= 5; ++i) {
+        ASSERT_EQ(run(with(movie, {"--part", std::to_string(i) + "/5", path("m.bmp")})), 0) << err_;
+        EXPECT_EQ(fs::exists(path("m-0004.bmp")), false);
+        if (i <= 3) {
+            EXPECT_TRUE(fs::exists(path("m-000" + std::to_string(i) + ".bmp")));
+        }
+    }
+    for (const char *k : {"0001", "0002", "0003"})
+        EXPECT_EQ(read(std::string("m-") + k + ".bmp"), read(std::string("one-") + k + ".bmp"))
+            << k;
+    EXPECT_TRUE(fs::exists(path("m.bmp.ref")));
+    EXPECT_FALSE(has_parts("m.bmp"));
+}
+
+TEST_F(RenderParts, UsageErrors) {
+    const Args bad[] = {
+        with(VIEW, {"--part", "0/3", path("a.bmp")}),
+        with(VIEW, {"--part", "4/3", path("a.bmp")}),
+        with(VIEW, {"--part", "3", path("a.bmp")}),
+        with(VIEW, {"--part", "1/0", path("a.bmp")}),
+        with(VIEW, {"--part", "1/100000", path("a.bmp")}),
+        {"--join", path("a.bmp"), "--size", "4x4"},
+        {"--join", path("a.bmp"), path("b.bmp")},
+        {"--join", path("a.zq")},
+        with(VIEW, {"--limit", "65536", path("a.bmp")}),
+        with(DEEP, {"--limit", "2147483648", path("a.bmp")}),
+        with(DEEP, {"--limit", "99999999999", path("a.bmp")}),
+        with(DEEP, {"--limit", "70000", "--write-zq", path("a.zq"), path("a.bmp")}),
+    };
+    for (const Args &args : bad) {
+        EXPECT_EQ(run(args), 2) << args[args.size() - 2] << " " << args.back();
+        EXPECT_TRUE(fs::is_empty(dir_)) << err_;
+    }
+}
+
+class JoinRefusals : public RenderParts {
+  protected:
+    // Four parts of p.bmp, and the one-run file to compare with.
+    void SetUp() override {
+        RenderParts::SetUp();
+        for (unsigned i = 1; i <= 4; ++i)
+            ASSERT_EQ(run(with(VIEW, {"--part", std::to_string(i) + "/4", path("p.bmp")})), 0);
+    }
+    // The join fails naming what, leaves OUT as it was and keeps every part there is.
+    void expect_refused(const std::string &what) {
+        write("p.bmp", Bytes{'o', 'l', 'd'});
+        EXPECT_EQ(run({"--quiet", "--join", path("p.bmp")}), 1);
+        EXPECT_NE(err_.find(what), std::string::npos) << err_;
+        EXPECT_EQ(read("p.bmp"), (Bytes{'o', 'l', 'd'}));
+        EXPECT_TRUE(has_parts("p.bmp"));
+    }
+    void change(const std::string &name, std::size_t at, std::uint8_t by) {
+        Bytes b = read(name);
+        ASSERT_LT(at, b.size());
+        b[at] ^= by;
+        write(name, b);
+    }
+};
+
+TEST_F(JoinRefusals, MissingPart) {
+    fs::remove(path("p.bmp.part-3-of-4"));
+    expect_refused("p.bmp.part-3-of-4");
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    EXPECT_EQ(run({"--quiet", "--join", path("p.bmp")}), 1);
+    EXPECT_NE(err_.find("no parts of"), std::string::npos) << err_;
+    EXPECT_FALSE(fs::exists(path("p.bmp")));
+}
+
+TEST_F(JoinRefusals, DamagedParts) {
+    const Bytes good = read("p.bmp.part-2-of-4");
+    // A row's byte, the checksum's, the end cut off, a byte too many, the header's own.
+    const std::vector<std::pair<std::size_t, const char *>> flips = {
+        {good.size() - 20, "checksum"}, {good.size() - 1, "checksum"}, {0, "not a part file"}};
+    for (const auto &[at, says] : flips) {
+        write("p.bmp.part-2-of-4", good);
+        change("p.bmp.part-2-of-4", at, 0x10);
+        expect_refused(says);
+        EXPECT_NE(err_.find("p.bmp.part-2-of-4"), std::string::npos) << err_;
+    }
+    for (const Bytes &b :
+         {Bytes(good.begin(), good.end() - 9), Bytes(good.begin(), good.begin() + 20), [&good] {
+              Bytes more = good;
+              more.push_back(0);
+              return more;
+          }()}) {
+        write("p.bmp.part-2-of-4", b);
+        expect_refused("p.bmp.part-2-of-4 is damaged");
+    }
+    // A part renamed to another's place says which it is.
+    write("p.bmp.part-2-of-4", read("p.bmp.part-1-of-4"));
+    expect_refused("says it is part 1 of 4");
+}
+
+TEST_F(JoinRefusals, ForeignParts) {
+    // Another limit; another drawing that rounds to the same doubles; the PNG's rows.
+    const Args others[] = {
+        with(VIEW, {"--limit", "301"}),
+        with(VIEW, {"--colors", "16"}),
+    };
+    for (const Args &other : others) {
+        ASSERT_EQ(run(with(other, {"--part", "3/4", path("q.bmp")})), 0) << err_;
+        fs::rename(path("q.bmp.part-3-of-4"), path("p.bmp.part-3-of-4"));
+        expect_refused("p.bmp.part-3-of-4 is a part of another picture than");
+        ASSERT_EQ(run(with(VIEW, {"--part", "3/4", path("p.bmp")})), 0);
+    }
+    // Deep drawings apart by less than a double resolves: their parts are of two pictures.
+    for (const char *im : {"1.00000000000000000000000000000000000000000270001", DEEP_IM}) {
+        Args deep = DEEP;
+        deep.back() = std::string(DEEP_RE) + "," + im;
+        for (unsigned i = 1; i <= 2; ++i)
+            ASSERT_EQ(run(with(deep, {"--part", std::to_string(i) + "/2",
+                                      path(im == DEEP_IM ? "d.bmp" : "e.bmp")})),
+                      0);
+    }
+    fs::rename(path("e.bmp.part-2-of-2"), path("d.bmp.part-2-of-2"));
+    EXPECT_EQ(run({"--quiet", "--join", path("d.bmp")}), 1);
+    EXPECT_NE(err_.find("d.bmp.part-2-of-2 is a part of another picture"), std::string::npos)
+        << err_;
+    // A BMP's parts under a PNG's name.
+    ASSERT_EQ(run(with(VIEW, {"--part", "1/1", path("r.bmp")})), 0);
+    fs::rename(path("r.bmp.part-1-of-1"), path("r.png.part-1-of-1"));
+    EXPECT_EQ(run({"--quiet", "--join", path("r.png")}), 1);
+    EXPECT_NE(err_.find("r.png.part-1-of-1 is a part of a BMP"), std::string::npos) << err_;
+    EXPECT_FALSE(fs::exists(path("r.png")));
+}
+
+TEST_F(JoinRefusals, PartsOfTwoSplits) {
+    ASSERT_EQ(run(with(VIEW, {"--part", "1/2", path("p.bmp")})), 0);
+    expect_refused("from different splits");
+    EXPECT_NE(err_.find("p.bmp.part-1-of-2"), std::string::npos) << err_;
+}
+
+// The movie's kept reference: read back only for exactly its drawing.
+class KeptReference : public RenderParts {
+  protected:
+    static DeepSpec spec(const char *re, std::uint32_t limit, int julia = 0) {
+        DeepSpec s;
+        s.re = re;
+        s.im = DEEP_IM;
+        s.width = "1e-40";
+        s.max_count = limit;
+        if (julia) {
+            s.zq_flag = 1;
+            s.a = "-0.1";
+            s.b = "0.8";
+        }
+        s.comp_x = 30;
+        s.comp_y = 20;
+        return s;
+    }
+};
+
+TEST_F(KeptReference, ReadBackOnlyForItsOwnDrawing) {
+    const DeepSpec s = spec(DEEP_RE, 400);
+    const long prec = deep_precision(s.width, s.comp_x);
+    const std::string name = path("m.ref");
+    for (const int julia : {0, 1}) {
+        const DeepSpec j = spec(DEEP_RE, 400, julia);
+        const DeepReference ref(j, prec);
+        std::string error;
+        ASSERT_TRUE(render_write_reference(ref, name, error)) << error;
+        const auto back = render_read_reference(name, j, prec);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->main.zr, ref.main.zr);
+        EXPECT_EQ(back->main.zi, ref.main.zi);
+        EXPECT_EQ(back->crit.zr, ref.crit.zr);
+        EXPECT_EQ(back->main.n, ref.main.n);
+        EXPECT_EQ(back->main.period, ref.main.period);
+    }
+    const DeepReference ref(s, prec);
+    std::string error;
+    ASSERT_TRUE(render_write_reference(ref, name, error)) << error;
+    ASSERT_TRUE(render_read_reference(name, s, prec));
+    // Another centre, limit, set or precision: not this reference.
+    EXPECT_FALSE(render_read_reference(name, spec("1.30e-41", 400), prec));
+    EXPECT_FALSE(render_read_reference(name, spec(DEEP_RE, 401), prec));
+    EXPECT_FALSE(render_read_reference(name, spec(DEEP_RE, 400, 1), prec));
+    EXPECT_FALSE(render_read_reference(name, s, prec + 1));
+    // Changed or cut short anywhere: not used.
+    const Bytes good = read("m.ref");
+    for (const std::size_t at : {std::size_t{3}, good.size() / 2, good.size() - 1}) {
+        Bytes b = good;
+        b[at] ^= 1;
+        write("m.ref", b);
+        EXPECT_FALSE(render_read_reference(name, s, prec)) << at;
+    }
+    write("m.ref", Bytes(good.begin(), good.end() - 8));
+    EXPECT_FALSE(render_read_reference(name, s, prec));
+    EXPECT_FALSE(render_read_reference(path("none.ref"), s, prec));
+}
+
+// A reference whose precision was raised near 0 (the Julia set of c = i around sqrt(-i), which
+// the first step takes to 0) is read back at the precision it was computed at, for the
+// precision asked for.
+TEST_F(KeptReference, RaisedPrecisionIsKeptWithIt) {
+    DeepSpec s;
+    s.zq_flag = 1;
+    s.re = "0.707106781186547524400844362104849039284872937688474036588339868995366239231053519";
+    s.im = "-0.707106781186547524400844362104849039284814937688474036588339868995366239231053519";
+    s.a = "0";
+    s.b = "1";
+    s.width = "1e-40";
+    s.max_count = 3000;
+    s.comp_x = 30;
+    s.comp_y = 20;
+    const long prec = deep_precision(s.width, s.comp_x);
+    const DeepReference ref(s, prec);
+    ASSERT_GT(ref.prec, prec); // else this view shows nothing
+    const std::string name = path("j.ref");
+    std::string error;
+    ASSERT_TRUE(render_write_reference(ref, name, error)) << error;
+    const auto back = render_read_reference(name, s, prec);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->prec, ref.prec);
+    EXPECT_EQ(mpfr_get_prec(back->re.get()), ref.prec);
+    EXPECT_EQ(back->main.zr, ref.main.zr);
+    EXPECT_EQ(back->crit.zi, ref.crit.zi);
+    EXPECT_FALSE(render_read_reference(name, s, ref.prec)); // asked for another precision
+}
+
+// A movie's parts take the kept reference when it is theirs, and replace one that is not.
+TEST_F(KeptReference, MovieUsesOnlyItsOwn) {
+    const Args movie = with(DEEP, {"--frames", "2", "--zoom", "0.5"});
+    ASSERT_EQ(run(with(movie, {path("one.bmp")})), 0) << err_;
+    const DeepSpec s = spec(DEEP_RE, 400);
+    // The deepest frame's precision; the orbit of another centre under this drawing's name is
+    // taken, which shows that a kept reference is used at all.
+    const long prec = deep_precision("5e-41", s.comp_x);
+    const DeepReference other(spec("-1.3e-41", 400), prec);
+    const DeepReference planted(s, prec, other.prec, other.main, other.crit);
+    std::string error;
+    ASSERT_TRUE(render_write_reference(planted, path("m.bmp.ref"), error)) << error;
+    ASSERT_EQ(run(with(movie, {"--part", "1/1", path("m.bmp")})), 0) << err_;
+    EXPECT_NE(read("m-0001.bmp"), read("one-0001.bmp"));
+    // Another drawing's reference is never used, and the right one takes its place.
+    ASSERT_TRUE(render_write_reference(other, path("m.bmp.ref"), error)) << error;
+    ASSERT_EQ(run(with(movie, {"--part", "1/1", path("m.bmp")})), 0) << err_;
+    EXPECT_EQ(read("m-0001.bmp"), read("one-0001.bmp"));
+    EXPECT_EQ(read("m-0002.bmp"), read("one-0002.bmp"));
+    EXPECT_TRUE(render_read_reference(path("m.bmp.ref"), s, prec));
+}
+
+} // namespace
