@@ -15,23 +15,12 @@ render=$(realpath "$render")
 tag=accept_palettes
 # shellcheck source=xvfb_lib.sh
 source "$(dirname "$0")/xvfb_lib.sh"
-command -v openbox >/dev/null || fail "openbox is missing (scripts/install-deps.sh)"
-command -v xprop >/dev/null || fail "xprop is missing (scripts/install-deps.sh)"
-
-openbox --sm-disable >"$work/openbox.out" 2>&1 &
-wm_pid=$!
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for 100 wm_running || fail "openbox did not start: $(cat "$work/openbox.out")"
-show_logs() { echo "--- openbox:"; cat "$work/openbox.out"; }
+# shellcheck source=desktop_lib.sh
+source "$(dirname "$0")/desktop_lib.sh"
 
 mkdir "$work/files"
 cd "$work/files"
 
-shoot() { import -window root "$work/shot.png"; }
-differing() { # x y w h picture: pixels of that screen region that differ from the picture
-    convert "$work/shot.png" -crop "${3}x${4}+${1}+${2}" +repage "$work/region.png"
-    compare -metric AE "$work/region.png" "$5" null: 2>&1 | sed 's/[^0-9].*//'
-}
 shows() { shoot; [ "$(differing "$@")" = "0" ]; }
 expect() { # file, size, then renderer options
     local file=$1 size=$2
@@ -39,16 +28,7 @@ expect() { # file, size, then renderer options
     "$render" --quiet --size "$size" "$@" "$file" >/dev/null || fail "quazel-render $* failed"
 }
 
-windows() { xdotool search --onlyvisible --name '^Quazel' 2>/dev/null | wc -l; }
 window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n1; }
-focus() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
-# X, Y, WIDTH, HEIGHT of a window's inside on the screen (under a window manager, xdotool's
-# own geometry counts the frame into the position).
-geometry() {
-    eval "$(xwininfo -id "$1" | awk '
-        /Absolute upper-left X/ { print "X=" $NF } /Absolute upper-left Y/ { print "Y=" $NF }
-        /^ *Width:/ { print "WIDTH=" $NF } /^ *Height:/ { print "HEIGHT=" $NF }')"
-}
 
 # Starts the program, answers the title screen and waits for the start-up picture, which
 # also tells the menu bar's height. Sets window, X, Y, WIDTH, HEIGHT, menu, cw, ch.

@@ -22,9 +22,8 @@ update-desktop-database "$stage/usr/share/applications"
 export PATH="$stage/usr/bin:$PATH" XDG_DATA_DIRS="$stage/usr/share:/usr/share"
 export XDG_DATA_HOME="$work/home-data" XDG_CONFIG_HOME="$work/home-config"
 
-openbox --sm-disable >"$work/openbox.out" 2>&1 &
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for 100 wm_running || fail "openbox did not start"
+# shellcheck source=desktop_lib.sh
+source "$(dirname "$0")/desktop_lib.sh"
 
 # A drawing as Save leaves it, under a name without its extension too: the type is known by
 # name and by content.
@@ -44,7 +43,6 @@ opener=$(gio mime application/x-quazel-drawing)
 echo "$tag: a .zq is a Quazel drawing, opened by Quazel"
 
 gio open "$drawing"
-windows() { xdotool search --onlyvisible --name '^Quazel' 2>/dev/null | wc -l; }
 started() { [ "$(windows)" -ge 1 ]; }
 wait_for 200 started || fail "gio open started no Quazel window"
 window=$(xdotool search --onlyvisible --name '^Quazel$')
