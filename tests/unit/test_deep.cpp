@@ -346,7 +346,7 @@ DeepSpec sized(DeepSpec s, int comp_x, int comp_y) {
 // to get right).
 struct HardCase {
     const char *name;
-    DeepSpec spec;
+    DeepSpec pic;
     std::uint32_t top; // the view's highest count is above it
 };
 
@@ -378,7 +378,7 @@ std::vector<HardCase> hard_cases() {
 class DeepHard : public testing::TestWithParam<HardCase> {};
 
 TEST_P(DeepHard, CountsAgreeWithDirectIteration) {
-    const DeepSpec &s = GetParam().spec;
+    const DeepSpec &s = GetParam().pic;
     const std::vector<std::uint32_t> want =
         oracle_picture(s, 2 * deep_precision(s.width, s.comp_x) + 128);
     EXPECT_GE(distinct(want), 10u);

@@ -265,7 +265,7 @@ TEST_F(JoinRefusals, PartsOfTwoSplits) {
 // The movie's kept reference: read back only for exactly its drawing.
 class KeptReference : public RenderParts {
   protected:
-    static DeepSpec spec(const char *re, std::uint32_t limit, int julia = 0) {
+    static DeepSpec drawing(const char *re, std::uint32_t limit, int julia = 0) {
         DeepSpec s;
         s.re = re;
         s.im = DEEP_IM;
@@ -283,11 +283,11 @@ class KeptReference : public RenderParts {
 };
 
 TEST_F(KeptReference, ReadBackOnlyForItsOwnDrawing) {
-    const DeepSpec s = spec(DEEP_RE, 400);
+    const DeepSpec s = drawing(DEEP_RE, 400);
     const long prec = deep_precision(s.width, s.comp_x);
     const std::string name = path("m.ref");
     for (const int julia : {0, 1}) {
-        const DeepSpec j = spec(DEEP_RE, 400, julia);
+        const DeepSpec j = drawing(DEEP_RE, 400, julia);
         const DeepReference ref(j, prec);
         std::string error;
         ASSERT_TRUE(render_write_reference(ref, name, error)) << error;
@@ -304,9 +304,9 @@ TEST_F(KeptReference, ReadBackOnlyForItsOwnDrawing) {
     ASSERT_TRUE(render_write_reference(ref, name, error)) << error;
     ASSERT_TRUE(render_read_reference(name, s, prec));
     // Another centre, limit, set or precision: not this reference.
-    EXPECT_FALSE(render_read_reference(name, spec("1.30e-41", 400), prec));
-    EXPECT_FALSE(render_read_reference(name, spec(DEEP_RE, 401), prec));
-    EXPECT_FALSE(render_read_reference(name, spec(DEEP_RE, 400, 1), prec));
+    EXPECT_FALSE(render_read_reference(name, drawing("1.30e-41", 400), prec));
+    EXPECT_FALSE(render_read_reference(name, drawing(DEEP_RE, 401), prec));
+    EXPECT_FALSE(render_read_reference(name, drawing(DEEP_RE, 400, 1), prec));
     EXPECT_FALSE(render_read_reference(name, s, prec + 1));
     // Changed or cut short anywhere: not used.
     const Bytes good = read("m.ref");
@@ -354,11 +354,11 @@ TEST_F(KeptReference, RaisedPrecisionIsKeptWithIt) {
 TEST_F(KeptReference, MovieUsesOnlyItsOwn) {
     const Args movie = with(DEEP, {"--frames", "2", "--zoom", "0.5"});
     ASSERT_EQ(run(with(movie, {path("one.bmp")})), 0) << err_;
-    const DeepSpec s = spec(DEEP_RE, 400);
+    const DeepSpec s = drawing(DEEP_RE, 400);
     // The deepest frame's precision; the orbit of another centre under this drawing's name is
     // taken, which shows that a kept reference is used at all.
     const long prec = deep_precision("5e-41", s.comp_x);
-    const DeepReference other(spec("-1.3e-41", 400), prec);
+    const DeepReference other(drawing("-1.3e-41", 400), prec);
     const DeepReference planted(s, prec, other.prec, other.main, other.crit);
     std::string error;
     ASSERT_TRUE(render_write_reference(planted, path("m.bmp.ref"), error)) << error;
