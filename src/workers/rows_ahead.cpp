@@ -106,14 +106,13 @@ void RowsAhead::work() {
     std::vector<std::uint32_t> rec; // computed outside the lock, copied in under it
     std::unique_lock lock(m_);
     for (;;) {
-        work_cv_.wait(lock,
-                      [this] { return stop_ || (next_ < count_ && next_ < taken_ + slots_); });
+        work_cv_.wait(lock, [this] { return stop_ || room() > 0; });
         if (stop_) return;
         const std::uint64_t job = job_;
         const unsigned k = next_++;
         const unsigned length = length_;
         const std::shared_ptr<const Compute> compute = compute_;
-        const bool more = room() > 0;
+        const bool more = room() > 0; // room for another: the next sleeper's, if any
         lock.unlock();
         if (more) work_cv_.notify_one();
         rec.resize(length);
