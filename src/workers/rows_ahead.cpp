@@ -43,6 +43,10 @@ unsigned RowsAhead::rows_ahead(unsigned count, unsigned length) const {
     return static_cast<unsigned>(std::min({by_bytes, by_rows, std::size_t{std::max(count, 1u)}}));
 }
 
+unsigned RowsAhead::room() const {
+    return next_ < count_ ? taken_ + slots_ - next_ : 0;
+}
+
 void RowsAhead::start(Compute compute, unsigned count, unsigned length) {
     // Made first, so that a failed allocation leaves the job before as it was.
     const unsigned slots = rows_ahead(count, length);
@@ -89,8 +93,12 @@ bool RowsAhead::take(std::uint32_t *rec) {
     held_[k % slots_] = NONE;
     taken_ = k + 1;
     waiting_ = false;
+    // Waking a worker costs this thread a system call, and the workers are well ahead when
+    // they sleep: wake one only once there is room for a row a worker, and let it wake the
+    // others.
+    const bool wake = room() == std::min(threads(), slots_);
     lock.unlock();
-    work_cv_.notify_one(); // one slot came free: one row to claim
+    if (wake) work_cv_.notify_one();
     return true;
 }
 
@@ -98,14 +106,15 @@ void RowsAhead::work() {
     std::vector<std::uint32_t> rec; // computed outside the lock, copied in under it
     std::unique_lock lock(m_);
     for (;;) {
-        work_cv_.wait(lock,
-                      [this] { return stop_ || (next_ < count_ && next_ < taken_ + slots_); });
+        work_cv_.wait(lock, [this] { return stop_ || room() > 0; });
         if (stop_) return;
         const std::uint64_t job = job_;
         const unsigned k = next_++;
         const unsigned length = length_;
         const std::shared_ptr<const Compute> compute = compute_;
+        const bool more = room() > 0; // room for another: the next sleeper's, if any
         lock.unlock();
+        if (more) work_cv_.notify_one();
         rec.resize(length);
         (*compute)(k, rec.data());
         lock.lock();

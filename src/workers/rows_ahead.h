@@ -45,6 +45,7 @@ class RowsAhead {
   private:
     void work();
     void stop();
+    unsigned room() const; // rows that may be claimed now; under m_
     std::uint32_t *slot(unsigned k) { return ring_.data() + std::size_t{k % slots_} * length_; }
 
     const std::size_t max_bytes_;

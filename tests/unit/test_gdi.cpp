@@ -105,6 +105,98 @@ TEST(Pixels, PaletteIndexReferencePaintsTheSelectedPalettesEntry) {
     drop_window(win);
 }
 
+// SetPixel finds what a context draws on once and keeps it: whatever changes between two
+// pixels must still be seen by the second.
+TEST(Pixels, SetPixelSeesEveryChangeToItsContextBetweenPixels) {
+    struct Fixture {
+        HWND win;
+        plat::WindowRec *rec;
+        HPALETTE first, second;
+        HDC dc;
+    };
+    struct Case {
+        const char *what;
+        void (*change)(Fixture &);
+        int x, y;
+        COLORREF painted; // 0xFFFFFFFF: refused, the pixel keeps the background
+    } cases[] = {
+        {"another palette selected", [](Fixture &f) { SelectPalette(f.dc, f.second, FALSE); }, 1, 2,
+         RGB(15, 77, 200)},
+        {"its palette deleted", [](Fixture &f) { DeleteObject(f.first); }, 1, 2,
+         RGB(128, 0, 128)}, // the default palette's entry 5
+        {"the context released", [](Fixture &f) { ReleaseDC(f.win, f.dc); }, 1, 2, 0xFFFFFFFF},
+        {"its window destroyed", [](Fixture &f) { f.rec->destroyed = true; }, 1, 2, 0xFFFFFFFF},
+        {"its window grown", [](Fixture &f) { plat::window_set_client_size(f.rec, 16, 8); }, 12, 6,
+         RGB(15, 5, 200)},
+        {"its window shrunk", [](Fixture &f) { plat::window_set_client_size(f.rec, 2, 2); }, 3, 1,
+         0xFFFFFFFF},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> s1, s2;
+        LOGPALETTE *lp2 = make_palette(s2, 16);
+        lp2->palPalEntry[5].peGreen = 77;
+        Fixture f{bare_window(8, 4), nullptr, CreatePalette(make_palette(s1, 16)),
+                  CreatePalette(lp2), HDC()};
+        f.rec = plat::lookup<plat::WindowRec>(f.win);
+        f.dc = GetDC(f.win);
+        SelectPalette(f.dc, f.first, FALSE);
+        ASSERT_EQ(SetPixel(f.dc, 0, 0, 0x01000005), RGB(15, 5, 200));
+        c.change(f);
+        EXPECT_EQ(SetPixel(f.dc, c.x, c.y, 0x01000005), c.painted);
+        if (c.x < f.rec->client.w && c.y < f.rec->client.h) {
+            EXPECT_EQ(client_pixel(f.win, c.x, c.y),
+                      plat::rgb_of(c.painted == 0xFFFFFFFF ? RGB(128, 128, 128) : c.painted));
+        }
+        ReleaseDC(f.win, f.dc);
+        DeleteObject(f.first);
+        DeleteObject(f.second);
+        drop_window(f.win);
+    }
+}
+
+TEST(Pixels, SetPixelDrawsIntoTheBitmapSelectedNow) {
+    HBITMAP a = CreateCompatibleBitmap(HDC(), 4, 4), b = CreateCompatibleBitmap(HDC(), 4, 4);
+    HDC mem = CreateCompatibleDC(HDC());
+    SelectObject(mem, a);
+    SetPixel(mem, 1, 1, RGB(1, 2, 3));
+    SelectObject(mem, b);
+    SetPixel(mem, 1, 1, RGB(4, 5, 6));
+    EXPECT_EQ(GetPixel(mem, 1, 1), RGB(4, 5, 6));
+    SelectObject(mem, a);
+    EXPECT_EQ(GetPixel(mem, 1, 1), RGB(1, 2, 3));
+    DeleteDC(mem);
+    DeleteObject(a);
+    DeleteObject(b);
+}
+
+// What reaches the screen at the next pump: the rectangle around the pixels set since.
+TEST(Pixels, SetPixelMarksTheRectangleAroundItsPixels) {
+    HWND win = bare_window(8, 6);
+    plat::Surface &client = plat::lookup<plat::WindowRec>(win)->client;
+    HDC dc = GetDC(win);
+    struct Step {
+        int x, y;
+        int l, t, r, b; // the changed rectangle after the pixel
+    } steps[] = {
+        {3, 2, 3, 2, 4, 3}, {4, 2, 3, 2, 5, 3}, {1, 4, 1, 2, 5, 5},
+        {6, 0, 1, 0, 7, 5}, {8, 0, 1, 0, 7, 5}, // outside: nothing changes
+    };
+    client.dirty = plat::Rect{}; // as the pump leaves it
+    for (const Step &s : steps) {
+        SetPixel(dc, s.x, s.y, RGB(1, 2, 3));
+        const plat::Rect &d = client.dirty;
+        EXPECT_EQ((std::vector<int>{d.l, d.t, d.r, d.b}), (std::vector<int>{s.l, s.t, s.r, s.b}))
+            << "after (" << s.x << ", " << s.y << ")";
+    }
+    client.dirty = plat::Rect{};
+    SetPixel(dc, 5, 5, RGB(1, 2, 3));
+    EXPECT_EQ((std::vector<int>{client.dirty.l, client.dirty.t, client.dirty.r, client.dirty.b}),
+              (std::vector<int>{5, 5, 6, 6}));
+    ReleaseDC(win, dc);
+    drop_window(win);
+}
+
 TEST(Palettes, RealizingADifferentPaletteTellsTheWindows) {
     static std::vector<WORD> told;
     plat::hooks().palette_changed = [](HWND h) { told.push_back(h.v); };

@@ -68,6 +68,47 @@ TEST(RowsAhead, TheRingIsBoundedInRowsAndBytes) {
     }
 }
 
+// Workers asleep on a full ring: once the taker has made room for a row a worker, every one
+// of them computes again, not only the one it woke.
+TEST(RowsAhead, RoomForARowAWorkerSetsEveryWorkerOn) {
+    const unsigned threads = 4, count = 1000, length = 16;
+    RowsAhead ahead(threads, MIB, nullptr);
+    const unsigned ring = ahead.rows_ahead(count, length);
+    std::promise<void> release;
+    std::shared_future<void> go = release.get_future().share();
+    std::atomic<unsigned> done{0}, held{0};
+    ahead.start(
+        [&, go](unsigned k, std::uint32_t *rec) {
+            if (k >= ring) {
+                ++held;
+                go.wait();
+            }
+            for (unsigned i = 0; i < length; ++i)
+                rec[i] = mark(1, k, i);
+            ++done;
+        },
+        count, length);
+    auto wait_for = [](const std::atomic<unsigned> &n, unsigned at_least) {
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (n.load() < at_least && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(1ms);
+    };
+    wait_for(done, ring);
+    ASSERT_EQ(done.load(), ring) << "the ring is full";
+    std::vector<std::uint32_t> rec(length);
+    for (unsigned k = 0; k < threads; ++k) {
+        ASSERT_TRUE(ahead.take(rec.data()));
+        expect_row(rec, 1, k);
+    }
+    wait_for(held, threads);
+    EXPECT_EQ(held.load(), threads) << "workers computing the rows after the ring";
+    release.set_value();
+    for (unsigned k = threads; k < count; ++k) {
+        ASSERT_TRUE(ahead.take(rec.data()));
+        expect_row(rec, 1, k);
+    }
+}
+
 // Workers of the first job are held inside their rows while a second job starts; when they
 // finish, their rows must not be taken as the second job's.
 TEST(RowsAhead, ANewJobNeverHandsOutARowOfTheOldOne) {

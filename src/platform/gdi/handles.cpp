@@ -4,6 +4,9 @@
 #include <vector>
 
 namespace plat {
+
+std::uint64_t detail::generation = 0;
+
 namespace {
 
 struct Slot {
@@ -33,6 +36,7 @@ WORD handle_alloc(int kind, std::unique_ptr<Object> obj) {
     WORD h = t.free_list.front();
     t.free_list.pop_front();
     t.slots[h] = Slot{kind, std::move(obj)};
+    ++detail::generation;
     return h;
 }
 
@@ -52,6 +56,7 @@ std::unique_ptr<Object> handle_release(WORD h, int kind) {
     std::unique_ptr<Object> obj = std::move(t.slots[h].obj);
     t.slots[h].kind = 0;
     t.free_list.push_back(h);
+    ++detail::generation;
     return obj;
 }
 

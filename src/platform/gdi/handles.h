@@ -2,11 +2,21 @@
 // handle stays detectable for as long as possible.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/classic_types.h"
 
 namespace plat {
+
+namespace detail {
+extern std::uint64_t generation;
+}
+// Moves on whenever a handle is made or released: while it stands still, every record found
+// through a handle is still the live record behind that handle.
+inline std::uint64_t handle_generation() {
+    return detail::generation;
+}
 
 struct Object {
     virtual ~Object() = default;

@@ -17,6 +17,17 @@ struct Rect {
     int l = 0, t = 0, r = 0, b = 0;
     bool empty() const { return r <= l || b <= t; }
     void unite(const Rect &o);
+    // Unites with the pixel at (x, y): cheap enough for every pixel SetPixel sets.
+    void include(int x, int y) {
+        if (empty()) {
+            *this = Rect{x, y, x + 1, y + 1};
+            return;
+        }
+        if (x < l) l = x;
+        if (x >= r) r = x + 1;
+        if (y < t) t = y;
+        if (y >= b) b = y + 1;
+    }
     Rect intersect(const Rect &o) const;
 };
 
@@ -117,9 +128,8 @@ bool dc_read(DCRec *dc, int x, int y, std::uint32_t *rgb);
 // Width and height of what a context draws on.
 bool dc_extent(DCRec *dc, int *w, int *h);
 
-// The colour a reference paints through a context: a palette index (0x0100nnnn) takes
-// entry nnnn of the selected palette (entry 0 beyond its end), anything else is RGB.
-std::uint32_t dc_color(DCRec *dc, COLORREF c);
+// The palette selected into a context, the default one when that is gone.
+PaletteRec *dc_palette(DCRec *dc);
 
 // Stock objects, made on first use and never freed.
 HGDIOBJ stock_object(int which);

@@ -11,12 +11,12 @@ std::vector<std::uint32_t> &realized() {
     static std::vector<std::uint32_t> colors;
     return colors;
 }
+} // namespace
 
-PaletteRec *dc_palette(DCRec *dc) {
+PaletteRec *plat::dc_palette(DCRec *dc) {
     PaletteRec *p = lookup<PaletteRec>(dc->palette);
     return p ? p : default_palette();
 }
-} // namespace
 
 HPALETTE CreatePalette(const LOGPALETTE *lp) {
     if (!lp || lp->palVersion != 0x300 || lp->palNumEntries == 0) return HPALETTE();
@@ -51,14 +51,3 @@ UINT RealizePalette(HDC hdc) {
 int UpdateColors(HDC hdc) {
     return lookup<DCRec>(hdc) ? TRUE : FALSE;
 }
-
-namespace plat {
-std::uint32_t dc_color(DCRec *dc, COLORREF c) {
-    if ((c >> 24) == 0x01) {
-        const std::vector<PALETTEENTRY> &e = dc_palette(dc)->entries;
-        WORD i = static_cast<WORD>(c & 0xFFFF);
-        return rgb_of(i < e.size() ? e[i] : e[0]);
-    }
-    return rgb_of(c);
-}
-} // namespace plat

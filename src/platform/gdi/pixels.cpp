@@ -5,13 +5,68 @@
 
 using namespace plat;
 
-COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
+namespace {
+
+// What SetPixel draws on through a context and in which colours, found once for the context
+// rather than per pixel (the drawing pass sets a row at a time through one). It holds while
+// no handle has been made or released, so the context, its window or bitmap and its palette
+// are still the live records (a released context is looked up again and refused), and while
+// the context's selections and its window are as they were. Palettes never change once made.
+struct PixelTarget {
+    HDC hdc;
+    std::uint64_t generation = 0;
+    const DCRec *dc = nullptr;
+    HPALETTE palette;
+    HBITMAP bitmap;
+    const WindowRec *window = nullptr; // of a window or paint context
+    Surface *surface = nullptr;
+    std::vector<std::uint32_t> colors; // the palette's entries as surface pixels
+
+    bool holds(HDC h) const {
+        return dc && h == hdc && generation == handle_generation() && dc->palette == palette &&
+               dc->bitmap == bitmap && !(window && window->destroyed);
+    }
+    // The colour a reference paints: a palette index (0x0100nnnn) takes entry nnnn (entry 0
+    // beyond the palette's end), anything else is RGB.
+    std::uint32_t color(COLORREF c) const {
+        if ((c >> 24) != 0x01) return rgb_of(c);
+        const WORD i = static_cast<WORD>(c & 0xFFFF);
+        return i < colors.size() ? colors[i] : colors[0];
+    }
+};
+
+PixelTarget target;
+
+// Out of line, so that a pixel through the same context costs a few compares.
+[[gnu::noinline]] void find_target(HDC hdc) {
+    PixelTarget &t = target;
+    t.dc = nullptr;
+    t.surface = nullptr;
     DCRec *dc = lookup<DCRec>(hdc);
-    Surface *s = dc_surface(dc, true);
+    if (!dc) return;
+    t.surface = dc_surface(dc, true);
+    const std::vector<PALETTEENTRY> &entries = dc_palette(dc)->entries;
+    t.colors.resize(entries.size());
+    std::transform(entries.begin(), entries.end(), t.colors.begin(),
+                   [](const PALETTEENTRY &e) { return rgb_of(e); });
+    t.window = dc->type == DCRec::Type::Memory ? nullptr : lookup<WindowRec>(dc->wnd);
+    t.hdc = hdc;
+    // Taken after the lookups: the default palette is made on its first use.
+    t.generation = handle_generation();
+    t.dc = dc;
+    t.palette = dc->palette;
+    t.bitmap = dc->bitmap;
+}
+
+} // namespace
+
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
+    if (!target.holds(hdc)) find_target(hdc);
+    Surface *s = target.surface;
     if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) return 0xFFFFFFFF;
-    std::uint32_t rgb = dc_color(dc, color);
+    const std::uint32_t rgb = target.color(color);
     s->row(y)[x] = rgb;
-    s->mark(Rect{x, y, x + 1, y + 1});
+    s->dirty.include(x, y);
     return colorref_of(rgb);
 }
 
