@@ -114,7 +114,8 @@ bool open_part(const std::string &name, Fd &fd, std::string &error) {
     return true;
 }
 
-// Whether the checksum at at is part's hash; error names the part when not.
+// Whether the checksum at part.at is that of the part's bytes before it; error names the part
+// when not.
 bool checksum_matches(const Fd &fd, const Part &part, std::string &error) {
     char trailer[PART_TRAILER_BYTES];
     ByteReader r{trailer, 0, sizeof trailer};

@@ -13,7 +13,7 @@ bool render_part_has_frame(const RenderPart &part, long k) {
 
 unsigned render_part_stripe(unsigned rows, unsigned count) {
     return static_cast<unsigned>(
-        std::clamp<std::uint64_t>(rows / (std::uint64_t{8} * count), 1, 64));
+        std::clamp<std::uint64_t>(rows / (std::uint64_t{32} * count), 1, 64));
 }
 
 RenderStripes render_part_stripes(unsigned rows, const RenderPart &part) {

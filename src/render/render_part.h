@@ -19,10 +19,11 @@ struct RenderPart {
 // Whether frame k (1 .. frames) of a movie is this part's: (k - 1) mod count = index - 1.
 bool render_part_has_frame(const RenderPart &part, long k);
 
-// Rows a stripe of a picture of rows rows in count parts: at least 8 stripes a part, so that
-// every part samples the whole height and the rows through the set (the slow ones) are shared
-// out evenly; at most 64 rows, so that even a few parts share them finely and the join's
-// stripe stays small; 1 when the parts outnumber an eighth of the rows.
+// Rows a stripe of a picture of rows rows in count parts: at least 32 stripes a part, so that
+// every part samples the whole height finely enough that the rows through the set (the slow
+// ones) are shared out evenly (at 8 the poster's parts still differed by 16%, at 32 by 3%);
+// at most 64 rows, so that even a few parts share them finely and the join's stripe stays
+// small; 1 when the parts outnumber a thirty-second of the rows.
 unsigned render_part_stripe(unsigned rows, unsigned count);
 // The rows of the file (0 is its first row) that part holds of rows in all: the stripes s with
 // s mod count = index - 1, in order. Parts past the rows hold none.

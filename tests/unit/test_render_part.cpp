@@ -72,14 +72,15 @@ const Args DEEP = {
     "400",     "--width", "1e-40",  "--center", std::string(DEEP_RE) + "," + DEEP_IM};
 
 // Every row of the file in exactly one part, each part's in file order and in the stripes
-// that are its own, and every part with at least 8 stripes when there are 8 rows a part.
+// that are its own, and every part with at least 32 stripes when there are 32 rows a part.
 TEST(RenderPartRanges, StripesCoverTheRowsOnce) {
     for (const auto &[rows, m] : std::vector<std::pair<unsigned, unsigned>>{{23, 1},
                                                                             {23, 3},
                                                                             {23, 23},
                                                                             {23, 40},
                                                                             {1, 5},
-                                                                            {150, 4},
+                                                                            {301, 2},
+                                                                            {301, 3},
                                                                             {1200, 15},
                                                                             {1200, 1},
                                                                             {30000, 64},
@@ -101,8 +102,8 @@ TEST(RenderPartRanges, StripesCoverTheRowsOnce) {
                 last = row;
                 ++owner[row];
             }
-            if (rows >= 8 * m) {
-                EXPECT_GE(stripes, 8u) << rows << " " << i << "/" << m;
+            if (rows >= 32 * m) {
+                EXPECT_GE(stripes, 32u) << rows << " " << i << "/" << m;
             }
         }
         for (unsigned row = 0; row < rows; ++row)
@@ -110,19 +111,21 @@ TEST(RenderPartRanges, StripesCoverTheRowsOnce) {
     }
 }
 
-// A stripe is an eighth of a part's share of the rows, from 1 to 64 rows.
+// A stripe is a thirty-second of a part's share of the rows, from 1 to 64 rows.
 TEST(RenderPartRanges, StripeRows) {
     const struct {
         unsigned rows, parts, stripe;
-    } table[] = {{1200, 15, 10}, {1200, 45, 3}, {1200, 5, 30}, {1200, 1, 64},   {64, 1, 8},
-                 {23, 1, 2},     {23, 3, 1},    {23, 40, 1},   {30000, 64, 58}, {32767, 99999, 1}};
+    } table[] = {{1200, 15, 2}, {1200, 45, 1}, {1200, 5, 7},    {1200, 1, 37},
+                 {2047, 1, 63}, {2048, 1, 64}, {32767, 1, 64},  {64, 1, 2},
+                 {23, 1, 1},    {23, 40, 1},   {30000, 64, 14}, {32767, 99999, 1}};
     for (const auto &t : table)
         EXPECT_EQ(render_part_stripe(t.rows, t.parts), t.stripe) << t.rows << "/" << t.parts;
     // The picture's last stripe, short, is its part's last.
-    const RenderStripes last = render_part_stripes(150, {2, 4}); // stripes of 4, 38 in all
+    const RenderStripes last = render_part_stripes(301, {2, 2}); // stripes of 4, 76 in all
     EXPECT_EQ(last.first, 4u);
-    EXPECT_EQ(last.every, 16u);
-    EXPECT_EQ(last.height, 9u * 4 + 2);
+    EXPECT_EQ(last.every, 8u);
+    EXPECT_EQ(last.height, 37u * 4 + 1);
+    EXPECT_EQ(render_part_stripes(301, {1, 2}).height, 38u * 4);
     EXPECT_EQ(render_part_stripes(23, {24, 40}).height, 0u);
 }
 
@@ -146,11 +149,11 @@ TEST(RenderPartRanges, FramesGoRoundRobin) {
 TEST_F(RenderParts, JoinedPartsAreTheOneRunFile) {
     // A build without libpng writes BMP only.
     for (const char *ext : {".bmp", QUAZEL_PNG ? ".png" : ".bmp"}) {
-        for (const char *size : {"37x23", "37x150"}) {
+        for (const char *size : {"37x23", "37x301"}) {
             const Args view = with(VIEW, {"--colors", "16", "--size", size});
             const std::string one = std::string("one") + ext;
             ASSERT_EQ(run(with(view, {path(one)})), 0) << err_;
-            for (unsigned m : {1u, 3u, 30u}) {
+            for (unsigned m : {1u, 2u, 3u, 30u}) {
                 const std::string out = "p" + std::to_string(m) + ext;
                 ASSERT_TRUE(parts_and_join(view, out, m)) << err_;
                 EXPECT_EQ(read(out), read(one)) << out << " " << size;
