@@ -1,5 +1,6 @@
-// The join: every part checked before a byte is written, then the rows streamed part after
-// part into the picture's file (checksums checked on the way), then the parts removed.
+// The join: every part checked before a byte is written, then the picture's rows streamed in
+// order, stripe after stripe from part after part (checksums checked on the way), then the
+// parts removed.
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -22,21 +23,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t CHUNK_BYTES = 1 << 20;
-
-// A part file held open: its header and where its rows start.
+// A part as checked: where its next stripe starts and the checksum of its bytes up to there.
+// No file is held open between stripes, so a join of many parts needs no more descriptors.
 struct Part {
     std::string name;
+    RenderStripes rows{};
+    unsigned left = 0; // rows still to take
+    off_t at = 0;
+    std::uint64_t hash = 0;
+    dev_t dev = 0; // the file checked, the one its stripes are read from
+    ino_t ino = 0;
+};
+
+struct Fd {
     int fd = -1;
-    PartHeader head;
-    std::string head_bytes;
-    Part() = default;
-    Part(const Part &) = delete;
-    Part &operator=(const Part &) = delete;
-    Part(Part &&o) noexcept
-        : name(std::move(o.name)), fd(std::exchange(o.fd, -1)), head(std::move(o.head)),
-          head_bytes(std::move(o.head_bytes)) {}
-    ~Part() {
+    Fd() = default;
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    ~Fd() {
         if (fd >= 0) close(fd);
     }
 };
@@ -91,100 +95,120 @@ std::map<unsigned, std::vector<std::string>> parts_beside(const std::string &out
     return found;
 }
 
-bool open_part(Part &part, std::string &error) {
+bool open_part(const std::string &name, Fd &fd, std::string &error) {
     struct stat st;
     // The type is checked first: a FIFO would wait for a writer.
-    if (stat(part.name.c_str(), &st) != 0) {
-        error = "cannot open file " + part.name + ": " + std::strerror(errno);
+    if (stat(name.c_str(), &st) != 0) {
+        error = "cannot open file " + name + ": " + std::strerror(errno);
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        error = part.name + ": not a regular file";
+        error = name + ": not a regular file";
         return false;
     }
-    part.fd = open(part.name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (part.fd < 0) {
-        error = "cannot open file " + part.name + ": " + std::strerror(errno);
+    fd.fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd.fd < 0) {
+        error = "cannot open file " + name + ": " + std::strerror(errno);
         return false;
     }
     return true;
 }
 
-// Reads and checks part (index of count) against the first part, whose job is job; the size
-// of the file must be its header, band and checksum. Error names the part.
-bool check_part(Part &part, const RenderPart &want, const Part *first, RenderJob &job, bool &png,
-                std::string &error) {
-    if (!open_part(part, error)) return false;
+// Whether the checksum at part.at is that of the part's bytes before it; error names the part
+// when not.
+bool checksum_matches(const Fd &fd, const Part &part, std::string &error) {
+    char trailer[PART_TRAILER_BYTES];
+    ByteReader r{trailer, 0, sizeof trailer};
+    r.ok = read_at(fd.fd, trailer, sizeof trailer, part.at);
+    if (r.get(PART_TRAILER_BYTES) != part.hash || !r.ok) {
+        error = part.name + " is damaged: its checksum does not match its bytes";
+        return false;
+    }
+    return true;
+}
+
+// Reads and checks part (index of count) against the first part's picture (empty for the
+// first, which fills it and job); the size of the file must be its header, rows and checksum.
+// Error names the part.
+bool check_part(Part &part, const RenderPart &want, const std::string &first, std::string &picture,
+                RenderJob &job, bool &png, std::string &error) {
+    Fd fd;
+    if (!open_part(part.name, fd, error)) return false;
     const auto damaged = [&part, &error](const std::string &why) {
         error = part.name + " is damaged: " + why;
         return false;
     };
     std::uint8_t fixed[PART_FIXED_BYTES];
-    if (!read_at(part.fd, fixed, sizeof fixed, 0)) return damaged("too short for a part file");
+    if (!read_at(fd.fd, fixed, sizeof fixed, 0)) return damaged("too short for a part file");
     const std::size_t head_bytes = part_header_bytes(fixed);
     if (!head_bytes) {
-        error = part.name + ": not a part file";
+        error = part.name + (std::memcmp(fixed, PART_MAGIC, PART_KIND_BYTES) == 0
+                                 ? ": a part file of another version of quazel-render"
+                                 : ": not a part file");
         return false;
     }
-    part.head_bytes.resize(head_bytes);
-    if (!read_at(part.fd, part.head_bytes.data(), head_bytes, 0) ||
-        part_read_header(part.head_bytes, part.head))
+    std::string head_bytes_read(head_bytes, '\0');
+    PartHeader h;
+    if (!read_at(fd.fd, head_bytes_read.data(), head_bytes, 0) ||
+        part_read_header(head_bytes_read, h))
         return damaged("its header is cut short");
-    const PartHeader &h = part.head;
     if (h.part.index != want.index || h.part.count != want.count)
         return damaged("it says it is part " + std::to_string(h.part.index) + " of " +
                        std::to_string(h.part.count));
-    if (first && h.picture != first->head.picture) {
-        error = part.name + " is a part of another picture than " + first->name;
+    if (picture.empty()) {
+        if (const char *why = part_job(h.picture, job, png)) return damaged(why);
+        picture = std::move(h.picture);
+    } else if (h.picture != picture) {
+        error = part.name + " is a part of another picture than " + first;
         return false;
     }
-    if (!first) {
-        if (const char *why = part_job(h.picture, job, png)) return damaged(why);
-    }
-    const RenderBand band = render_part_band(static_cast<unsigned>(job.params.comp_y), want);
-    if (h.band.first != band.first || h.band.height != band.height)
-        return damaged("its rows are not those of its band");
+    part.rows = render_part_stripes(static_cast<unsigned>(job.params.comp_y), want);
+    if (h.rows.stripe != part.rows.stripe || h.rows.height != part.rows.height)
+        return damaged("its rows are not those of its stripes");
     struct stat st;
-    fstat(part.fd, &st);
+    fstat(fd.fd, &st);
     const std::uint64_t size =
-        head_bytes + std::uint64_t{band.height} * render_row_stride(job) + PART_TRAILER_BYTES;
+        head_bytes + std::uint64_t{part.rows.height} * render_row_stride(job) + PART_TRAILER_BYTES;
     if (static_cast<std::uint64_t>(st.st_size) != size)
         return damaged(std::to_string(st.st_size) + " bytes where " + std::to_string(size) +
                        " belong");
-    return true;
+    part.left = part.rows.height;
+    part.at = static_cast<off_t>(head_bytes);
+    part.hash = bytes_hash(BYTES_HASH_START, head_bytes_read.data(), head_bytes);
+    part.dev = st.st_dev;
+    part.ino = st.st_ino;
+    // A part with no rows has nothing more to stream: its checksum is checked here.
+    return part.left > 0 || checksum_matches(fd, part, error);
 }
 
-// Streams the rows of every part to rows, each part's checksum checked at its end.
+// Streams the picture's rows to rows in order, each stripe from its part, each part's checksum
+// checked at its end. Memory is one stripe.
 bool stream_parts(std::vector<Part> &parts, std::size_t stride, const RenderRows &rows,
                   const RenderProgress &progress, unsigned total, std::string &error) {
-    const std::size_t per_chunk = std::max<std::size_t>(1, CHUNK_BYTES / stride);
-    std::vector<std::uint8_t> chunk(per_chunk * stride);
-    unsigned done = 0;
-    for (Part &part : parts) {
-        std::uint64_t hash =
-            bytes_hash(BYTES_HASH_START, part.head_bytes.data(), part.head_bytes.size());
-        off_t at = static_cast<off_t>(part.head_bytes.size());
-        for (unsigned left = part.head.band.height; left > 0;) {
-            const unsigned n = static_cast<unsigned>(std::min<std::size_t>(left, per_chunk));
-            if (!read_at(part.fd, chunk.data(), n * stride, at)) {
-                error = "cannot read file " + part.name + ": " +
-                        (errno ? std::strerror(errno) : "it became shorter");
-                return false;
-            }
-            hash = bytes_hash(hash, chunk.data(), n * stride);
-            if (!rows(chunk.data(), n)) return false;
-            at += static_cast<off_t>(n * stride);
-            left -= n;
-            done += n;
-            if (progress) progress(done, total);
-        }
-        char trailer[PART_TRAILER_BYTES];
-        ByteReader r{trailer, 0, sizeof trailer};
-        r.ok = read_at(part.fd, trailer, sizeof trailer, at);
-        if (r.get(PART_TRAILER_BYTES) != hash || !r.ok) {
-            error = part.name + " is damaged: its checksum does not match its bytes";
+    const unsigned stripe = parts.front().rows.stripe;
+    std::vector<std::uint8_t> buffer(stripe * stride);
+    for (unsigned done = 0, s = 0; done < total; ++s) {
+        Part &part = parts[s % parts.size()];
+        const unsigned n = std::min(stripe, part.left);
+        Fd fd;
+        if (!open_part(part.name, fd, error)) return false;
+        struct stat st;
+        if (fstat(fd.fd, &st) != 0 || st.st_dev != part.dev || st.st_ino != part.ino) {
+            error = part.name + " was replaced while it was joined";
             return false;
         }
+        if (!read_at(fd.fd, buffer.data(), n * stride, part.at)) {
+            error = "cannot read file " + part.name + ": " +
+                    (errno ? std::strerror(errno) : "it became shorter");
+            return false;
+        }
+        part.hash = bytes_hash(part.hash, buffer.data(), n * stride);
+        part.at += static_cast<off_t>(n * stride);
+        part.left -= n;
+        if (part.left == 0 && !checksum_matches(fd, part, error)) return false;
+        if (!rows(buffer.data(), n)) return false;
+        done += n;
+        if (progress) progress(done, total);
     }
     return true;
 }
@@ -218,8 +242,9 @@ bool render_join(const std::string &out, const RenderProgress &progress, std::st
     }
     RenderJob job;
     bool png = false;
+    std::string picture;
     for (unsigned i = 1; i <= count; ++i)
-        if (!check_part(parts[i - 1], {i, count}, i > 1 ? &parts[0] : nullptr, job, png, error))
+        if (!check_part(parts[i - 1], {i, count}, parts[0].name, picture, job, png, error))
             return false;
     if (png != has_extension(out.c_str(), ".png")) {
         error = parts[0].name + " is a part of a " + (png ? "PNG" : "BMP") + ", not of " + out;

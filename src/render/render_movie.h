@@ -17,8 +17,8 @@ struct RenderRun {
     std::string zoom; // decimal, above 0
     std::string out;
     bool bar = false; // a progress bar (and the frames with their widths) on err
-    // One part of the job: the movie's frames of the part, or the picture's band into its part
-    // file. A deep movie's parts share the reference orbit through OUT.ref.
+    // One part of the job: the movie's frames of the part, or the picture's stripes into its
+    // part file. A deep movie's parts share the reference orbit through OUT.ref.
     RenderPart part;
 };
 

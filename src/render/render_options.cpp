@@ -196,7 +196,7 @@ const OptionRow OPTIONS[] = {
          return nullptr;
      }},
     {"--part", nullptr, "I/M",
-     "one M-th of the job: the frames k with (k - 1) mod M = I - 1,\nor the I-th of M bands of "
+     "one M-th of the job: the frames k with (k - 1) mod M = I - 1,\nor every M-th stripe of "
      "rows into OUT.part-I-of-M",
      [](RenderOptions &o, const char *v) -> const char * {
          const char *slash = std::strchr(v, '/');

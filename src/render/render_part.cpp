@@ -1,5 +1,7 @@
 #include "render/render_part.h"
 
+#include <algorithm>
+
 #include "render/render_file.h"
 #include "render/render_rows.h"
 #include "render/render_bytes.h"
@@ -9,11 +11,20 @@ bool render_part_has_frame(const RenderPart &part, long k) {
     return part.count == 0 || (k - 1) % part.count == part.index - 1;
 }
 
-RenderBand render_part_band(unsigned rows, const RenderPart &part) {
-    const auto at = [rows, &part](unsigned i) {
-        return static_cast<unsigned>(std::uint64_t{rows} * i / part.count);
-    };
-    return {at(part.index - 1), at(part.index) - at(part.index - 1)};
+unsigned render_part_stripe(unsigned rows, unsigned count) {
+    return static_cast<unsigned>(
+        std::clamp<std::uint64_t>(rows / (std::uint64_t{32} * count), 1, 64));
+}
+
+RenderStripes render_part_stripes(unsigned rows, const RenderPart &part) {
+    const unsigned stripe = render_part_stripe(rows, part.count);
+    const unsigned stripes = (rows + stripe - 1) / stripe, mine = part.index - 1;
+    RenderStripes r{mine * stripe, 0, stripe, part.count * stripe};
+    if (mine >= stripes) return r;
+    r.height = (stripes - mine + part.count - 1) / part.count * stripe;
+    // The picture's last stripe may be short.
+    if ((stripes - 1) % part.count == mine) r.height -= stripes * stripe - rows;
+    return r;
 }
 
 std::string render_part_name(const std::string &out, const RenderPart &part) {
@@ -23,7 +34,7 @@ std::string render_part_name(const std::string &out, const RenderPart &part) {
 bool render_write_part(const RenderJob &job, const std::string &drawing, const std::string &out,
                        const RenderPart &part, const RenderProgress &progress, std::string &error) {
     const bool png = has_extension(out.c_str(), ".png");
-    PartHeader h{part, render_part_band(static_cast<unsigned>(job.params.comp_y), part),
+    PartHeader h{part, render_part_stripes(static_cast<unsigned>(job.params.comp_y), part),
                  part_picture(job, png, drawing)};
     const std::string head = part_header(h);
     SafeFile file;
@@ -31,8 +42,8 @@ bool render_write_part(const RenderJob &job, const std::string &drawing, const s
     const std::size_t stride = render_row_stride(job);
     const bool ok = file.open(render_part_name(out, part)) &&
                     file.write(head.data(), head.size()) &&
-                    render_band(
-                        job, png, h.band.first, h.band.height,
+                    render_stripes(
+                        job, png, h.rows,
                         [&file, &hash, stride](const std::uint8_t *rows, unsigned count) {
                             hash = bytes_hash(hash, rows, count * stride);
                             return file.write(rows, count * stride);

@@ -58,7 +58,7 @@ const char *part_job(const std::string &picture, RenderJob &job, bool &png) {
 std::string part_header(const PartHeader &h) {
     std::string s(PART_MAGIC, PART_MAGIC_BYTES);
     bytes_put(s, PART_FIXED_BYTES + h.picture.size(), 4);
-    for (unsigned v : {h.part.index, h.part.count, h.band.first, h.band.height})
+    for (unsigned v : {h.part.index, h.part.count, h.rows.stripe, h.rows.height})
         bytes_put(s, v, 4);
     bytes_put_text(s, h.picture);
     return s;
@@ -75,8 +75,10 @@ const char *part_read_header(const std::string &bytes, PartHeader &h) {
     ByteReader r{bytes.data(), PART_MAGIC_BYTES + 4, bytes.size()};
     h.part.index = static_cast<unsigned>(r.get(4));
     h.part.count = static_cast<unsigned>(r.get(4));
-    h.band.first = static_cast<unsigned>(r.get(4));
-    h.band.height = static_cast<unsigned>(r.get(4));
+    h.rows.stripe = static_cast<unsigned>(r.get(4));
+    h.rows.height = static_cast<unsigned>(r.get(4));
+    h.rows.first = (h.part.index - 1) * h.rows.stripe;
+    h.rows.every = h.part.count * h.rows.stripe;
     h.picture = r.get_text();
     return r.ok && r.at == bytes.size() ? nullptr : "not a part file";
 }

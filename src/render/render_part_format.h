@@ -1,6 +1,7 @@
-// The part file: a header, the band's rows as the picture's file holds them (packed, padded,
-// in its order: bottom row first for a BMP, top row first for a PNG), and a checksum.
-//   "QZPART1\n", u32 header bytes, u32 part, u32 parts, u32 first row, u32 rows,
+// The part file: a header, the part's rows as the picture's file holds them (packed, padded,
+// in its order: bottom row first for a BMP, top row first for a PNG), stripe after stripe, and
+// a checksum.
+//   "QZPART2\n", u32 header bytes, u32 part, u32 parts, u32 stripe rows, u32 rows,
 //   u32 picture bytes, picture: u8 0 BMP / 1 PNG, f64 ca cb cx cy w, i16 max_count zq_flag
 //   comp_x comp_y, u16 colours, u8 extended float, u8 deep, u32 deep limit, the colours
 //   (red, green, blue, flags), u32 drawing bytes, drawing;
@@ -15,7 +16,9 @@
 #include "render/render.h"
 #include "render/render_part.h"
 
-constexpr char PART_MAGIC[] = "QZPART1\n";
+constexpr char PART_MAGIC[] = "QZPART2\n";
+// What every version's magic starts with; a part of another version is no use to this join.
+constexpr std::size_t PART_KIND_BYTES = 6;
 constexpr std::size_t PART_MAGIC_BYTES = 8;
 constexpr std::size_t PART_FIXED_BYTES = PART_MAGIC_BYTES + 6 * 4; // up to the picture
 constexpr std::size_t PART_TRAILER_BYTES = 8;
@@ -24,7 +27,7 @@ constexpr std::size_t PART_MAX_HEADER = 4 << 20;
 
 struct PartHeader {
     RenderPart part;
-    RenderBand band;
+    RenderStripes rows;
     std::string picture;
 };
 

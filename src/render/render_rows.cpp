@@ -35,16 +35,16 @@ ZqDrawing drawing(const RenderJob &job) {
 }
 
 // Row k of the file is the drawing pass's row cj = comp_y - k when the file starts at the
-// bottom (BMP), cj = k + 1 when it starts at the top (PNG); the ring computes the rows first
-// .. first + height - 1 of the file, its k-th being file row first + k. Workers claim
-// rows in file order, each going to ring slot k mod slots once the writer has emptied it; the
-// writer takes the rows strictly in order. Rows can take microseconds, so the hand-offs are
-// atomics that only sleep when there is nothing to do.
+// bottom (BMP), cj = k + 1 when it starts at the top (PNG); the ring computes the rows of its
+// stripes, its k-th being the stripes' k-th. Workers claim rows in that order, each going to ring
+// slot k mod slots once the writer has emptied it; the writer takes the rows strictly in order.
+// Rows can take microseconds, so the hand-offs are atomics that only sleep when there is nothing to
+// do.
 class RowRing {
   public:
-    RowRing(const RenderJob &job, bool top_first, unsigned first, unsigned height, unsigned slots)
-        : job_(job), top_first_(top_first), first_(first), view_(zq_pass(drawing(job)).view),
-          pass_(zq_pass(drawing(job)).row), height_(height), stride_(row_stride(job)),
+    RowRing(const RenderJob &job, bool top_first, const RenderStripes &stripes, unsigned slots)
+        : job_(job), top_first_(top_first), stripes_(stripes), view_(zq_pass(drawing(job)).view),
+          pass_(zq_pass(drawing(job)).row), height_(stripes.height), stride_(row_stride(job)),
           slots_(slots), bytes_(static_cast<std::size_t>(slots) * stride_), row_of_(slots) {
         for (Slot &s : row_of_)
             s.row.store(NO_ROW, std::memory_order_relaxed);
@@ -127,7 +127,8 @@ class RowRing {
   private:
     // Row k into its ring slot, packed and padded.
     void compute(unsigned k, ZqRowInput &in, std::uint32_t *rec) {
-        const int file_row = static_cast<int>(first_ + k);
+        const int file_row = static_cast<int>(
+            stripes_.first + k / stripes_.stripe * stripes_.every + k % stripes_.stripe);
         const int cj = top_first_ ? file_row + 1 : job_.params.comp_y - file_row;
         if (job_.rows) {
             job_.rows(cj, rec);
@@ -148,7 +149,7 @@ class RowRing {
 
     const RenderJob &job_;
     const bool top_first_;
-    const unsigned first_;
+    const RenderStripes stripes_;
     const ZqView view_;
     const ZqRowInput pass_;
     const unsigned height_;
@@ -170,16 +171,18 @@ std::uint32_t render_row_stride(const RenderJob &job) {
 
 bool render_rows(const RenderJob &job, bool top_first, const RenderRows &rows,
                  const RenderProgress &progress) {
-    return render_band(job, top_first, 0, static_cast<unsigned>(job.params.comp_y), rows, progress);
+    const unsigned height = static_cast<unsigned>(job.params.comp_y);
+    return render_stripes(job, top_first, {0, height, height, height}, rows, progress);
 }
 
-bool render_band(const RenderJob &job, bool top_first, unsigned first, unsigned height,
-                 const RenderRows &rows, const RenderProgress &progress) {
+bool render_stripes(const RenderJob &job, bool top_first, const RenderStripes &stripes,
+                    const RenderRows &rows, const RenderProgress &progress) {
+    const unsigned height = stripes.height;
     if (height == 0) return true;
     const unsigned threads = std::clamp(job.threads, 1u, height);
     const unsigned slots =
         std::min(height, std::max(SLOTS_PER_THREAD * threads, RING_BYTES / row_stride(job)));
-    RowRing ring(job, top_first, first, height, slots);
+    RowRing ring(job, top_first, stripes, slots);
     std::vector<std::vector<std::uint32_t>> rec(
         threads,
         std::vector<std::uint32_t>(zq_row_length(static_cast<std::uint16_t>(job.params.comp_x))));

@@ -14,7 +14,12 @@ std::uint32_t render_row_stride(const RenderJob &job);
 // rows per thread, never the picture. Returns false when rows refused them.
 bool render_rows(const RenderJob &job, bool top_first, const RenderRows &rows,
                  const RenderProgress &progress = nullptr);
-// The same for the height rows of the file from its row first on (0 is the file's first row),
-// one band of the picture.
-bool render_band(const RenderJob &job, bool top_first, unsigned first, unsigned height,
-                 const RenderRows &rows, const RenderProgress &progress = nullptr);
+// Rows of the file (0 is its first row) in stripes of stripe rows, one every rows apart: the
+// k-th of height is first + (k / stripe) * every + k mod stripe.
+struct RenderStripes {
+    unsigned first, height, stripe, every;
+};
+// The same for those rows, handed over in that order through one ring, so that a stripe's
+// end neither stops the threads nor waits for its slowest row.
+bool render_stripes(const RenderJob &job, bool top_first, const RenderStripes &stripes,
+                    const RenderRows &rows, const RenderProgress &progress = nullptr);

@@ -1,6 +1,6 @@
 #!/bin/bash
 # quazel-farm on a real one-node Slurm cluster: a 24-frame deep movie in 6 tasks and a
-# 1600x1200 poster in 8 bands, each compared byte for byte with one quazel-render run.
+# 1600x1200 poster in 8 parts, each compared byte for byte with one quazel-render run.
 # Usage: farm_cluster.sh BUILD-DIR. Exits 77 (skipped) without Slurm's packages.
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -67,4 +67,4 @@ if "$farm" --tasks 2 --cpus 1 --wait -- --size 40x30 "no such folder/x.bmp" \
   fail "a failed job was reported as done"
 fi
 grep -q "did not complete" "$work/failed.log" || fail "no failure said: $(cat "$work/failed.log")"
-echo "movie (24 frames, 6 tasks) and poster (8 bands) through Slurm: same bytes as one run"
+echo "movie (24 frames, 6 tasks) and poster (8 parts) through Slurm: same bytes as one run"

@@ -71,21 +71,62 @@ const Args DEEP = {
     "--quiet", "--deep",  "--size", "30x20",    "--limit",
     "400",     "--width", "1e-40",  "--center", std::string(DEEP_RE) + "," + DEEP_IM};
 
-TEST(RenderPartRanges, BandsCoverTheRowsOnce) {
-    for (const auto &[rows, m] : std::vector<std::pair<unsigned, unsigned>>{
-             {23, 1}, {23, 3}, {23, 23}, {23, 40}, {1, 5}, {32767, 99999}, {1200, 8}}) {
-        unsigned next = 0, largest = 0, smallest = rows;
+// Every row of the file in exactly one part, each part's in file order and in the stripes
+// that are its own, and every part with at least 32 stripes when there are 32 rows a part.
+TEST(RenderPartRanges, StripesCoverTheRowsOnce) {
+    for (const auto &[rows, m] : std::vector<std::pair<unsigned, unsigned>>{{23, 1},
+                                                                            {23, 3},
+                                                                            {23, 23},
+                                                                            {23, 40},
+                                                                            {1, 5},
+                                                                            {301, 2},
+                                                                            {301, 3},
+                                                                            {1200, 15},
+                                                                            {1200, 1},
+                                                                            {30000, 64},
+                                                                            {32767, 99999}}) {
+        const unsigned stripe = render_part_stripe(rows, m);
+        std::vector<unsigned> owner(rows, 0);
         for (unsigned i = 1; i <= m; ++i) {
-            const RenderBand b = render_part_band(rows, {i, m});
-            EXPECT_EQ(b.first, next) << rows << " " << i << "/" << m;
-            next = b.first + b.height;
-            largest = std::max(largest, b.height);
-            smallest = std::min(smallest, b.height);
+            const RenderStripes r = render_part_stripes(rows, {i, m});
+            ASSERT_EQ(r.stripe, stripe);
+            unsigned last = 0, stripes = 0;
+            for (unsigned k = 0; k < r.height; ++k) {
+                const unsigned row = r.first + k / r.stripe * r.every + k % r.stripe;
+                ASSERT_LT(row, rows) << rows << " " << i << "/" << m << " row " << k;
+                EXPECT_EQ(row / stripe % m, i - 1) << rows << " " << i << "/" << m;
+                if (k > 0) {
+                    EXPECT_GT(row, last);
+                }
+                if (k % stripe == 0) ++stripes;
+                last = row;
+                ++owner[row];
+            }
+            if (rows >= 32 * m) {
+                EXPECT_GE(stripes, 32u) << rows << " " << i << "/" << m;
+            }
         }
-        EXPECT_EQ(next, rows) << rows << "/" << m;
-        EXPECT_LE(largest - smallest, 1u) << rows << "/" << m;
+        for (unsigned row = 0; row < rows; ++row)
+            ASSERT_EQ(owner[row], 1u) << rows << "/" << m << " row " << row;
     }
-    EXPECT_EQ(render_part_band(23, {1, 1}).height, 23u);
+}
+
+// A stripe is a thirty-second of a part's share of the rows, from 1 to 64 rows.
+TEST(RenderPartRanges, StripeRows) {
+    const struct {
+        unsigned rows, parts, stripe;
+    } table[] = {{1200, 15, 2}, {1200, 45, 1}, {1200, 5, 7},    {1200, 1, 37},
+                 {2047, 1, 63}, {2048, 1, 64}, {32767, 1, 64},  {64, 1, 2},
+                 {23, 1, 1},    {23, 40, 1},   {30000, 64, 14}, {32767, 99999, 1}};
+    for (const auto &t : table)
+        EXPECT_EQ(render_part_stripe(t.rows, t.parts), t.stripe) << t.rows << "/" << t.parts;
+    // The picture's last stripe, short, is its part's last.
+    const RenderStripes last = render_part_stripes(301, {2, 2}); // stripes of 4, 76 in all
+    EXPECT_EQ(last.first, 4u);
+    EXPECT_EQ(last.every, 8u);
+    EXPECT_EQ(last.height, 37u * 4 + 1);
+    EXPECT_EQ(render_part_stripes(301, {1, 2}).height, 38u * 4);
+    EXPECT_EQ(render_part_stripes(23, {24, 40}).height, 0u);
 }
 
 TEST(RenderPartRanges, FramesGoRoundRobin) {
@@ -103,20 +144,24 @@ TEST(RenderPartRanges, FramesGoRoundRobin) {
     EXPECT_EQ(render_part_name("a/b.png", {3, 8}), "a/b.png.part-3-of-8");
 }
 
-// However the rows are split, even into more parts than rows, the join gives the bytes of one
-// run and removes the parts.
+// However the rows are split, in stripes of one row or several with a short last one, even
+// into more parts than rows, the join gives the bytes of one run and removes the parts.
 TEST_F(RenderParts, JoinedPartsAreTheOneRunFile) {
     // A build without libpng writes BMP only.
     for (const char *ext : {".bmp", QUAZEL_PNG ? ".png" : ".bmp"}) {
-        for (unsigned m : {1u, 3u, 30u}) {
-            const std::string out = "p" + std::to_string(m) + ext, one = std::string("one") + ext;
-            ASSERT_EQ(run(with(VIEW, {"--colors", "16", path(one)})), 0) << err_;
-            ASSERT_TRUE(parts_and_join(with(VIEW, {"--colors", "16"}), out, m)) << err_;
-            EXPECT_EQ(read(out), read(one)) << out;
-            EXPECT_FALSE(has_parts(out)) << out;
+        for (const char *size : {"37x23", "37x301"}) {
+            const Args view = with(VIEW, {"--colors", "16", "--size", size});
+            const std::string one = std::string("one") + ext;
+            ASSERT_EQ(run(with(view, {path(one)})), 0) << err_;
+            for (unsigned m : {1u, 2u, 3u, 30u}) {
+                const std::string out = "p" + std::to_string(m) + ext;
+                ASSERT_TRUE(parts_and_join(view, out, m)) << err_;
+                EXPECT_EQ(read(out), read(one)) << out << " " << size;
+                EXPECT_FALSE(has_parts(out)) << out;
+            }
         }
     }
-    // The deep path's bands, at a limit its PNG text must carry whole.
+    // The deep path's stripes, at a limit its PNG text must carry whole.
     const Args deep = with(DEEP, {"--limit", "70000"});
     const std::string ext = QUAZEL_PNG ? ".png" : ".bmp";
     ASSERT_EQ(run(with(deep, {path("deep" + ext)})), 0) << err_;
@@ -200,9 +245,15 @@ TEST_F(JoinRefusals, MissingPart) {
 
 TEST_F(JoinRefusals, DamagedParts) {
     const Bytes good = read("p.bmp.part-2-of-4");
-    // A row's byte, the checksum's, the end cut off, a byte too many, the header's own.
+    // A row's byte, the checksum's, the header's own, another version's magic, the stripe's
+    // rows and the rows held; then the end cut off, a byte too many.
     const std::vector<std::pair<std::size_t, const char *>> flips = {
-        {good.size() - 20, "checksum"}, {good.size() - 1, "checksum"}, {0, "not a part file"}};
+        {good.size() - 20, "checksum"},
+        {good.size() - 1, "checksum"},
+        {0, "not a part file"},
+        {6, "a part file of another version of quazel-render"},
+        {20, "its rows are not those of its stripes"},
+        {24, "its rows are not those of its stripes"}};
     for (const auto &[at, says] : flips) {
         write("p.bmp.part-2-of-4", good);
         change("p.bmp.part-2-of-4", at, 0x10);
@@ -221,6 +272,40 @@ TEST_F(JoinRefusals, DamagedParts) {
     // A part renamed to another's place says which it is.
     write("p.bmp.part-2-of-4", read("p.bmp.part-1-of-4"));
     expect_refused("says it is part 1 of 4");
+}
+
+// Parts past the rows hold none, and are checked all the same.
+TEST_F(JoinRefusals, EmptyPartChecked) {
+    const Args two_rows = with(VIEW, {"--size", "37x2"});
+    for (unsigned i = 1; i <= 4; ++i)
+        ASSERT_EQ(run(with(two_rows, {"--part", std::to_string(i) + "/4", path("e.bmp")})), 0);
+    const Bytes empty = read("e.bmp.part-4-of-4");
+    change("e.bmp.part-4-of-4", empty.size() - 1, 1);
+    EXPECT_EQ(run({"--quiet", "--join", path("e.bmp")}), 1);
+    EXPECT_NE(err_.find("e.bmp.part-4-of-4 is damaged: its checksum"), std::string::npos) << err_;
+    EXPECT_FALSE(fs::exists(path("e.bmp")));
+    write("e.bmp.part-4-of-4", empty);
+    ASSERT_EQ(run({"--quiet", "--join", path("e.bmp")}), 0) << err_;
+    ASSERT_EQ(run(with(two_rows, {path("one.bmp")})), 0);
+    EXPECT_EQ(read("e.bmp"), read("one.bmp"));
+}
+
+// The join opens a part again for each of its stripes: a part put in another's place after the
+// check, even with the same bytes, is not read.
+TEST_F(JoinRefusals, PartReplacedWhileJoined) {
+    std::string error;
+    bool replaced = false;
+    const auto replace = [this, &replaced](unsigned, unsigned) {
+        if (replaced) return;
+        replaced = true;
+        fs::copy_file(path("p.bmp.part-4-of-4"), path("copy"));
+        fs::rename(path("copy"), path("p.bmp.part-4-of-4"));
+    };
+    EXPECT_FALSE(render_join(path("p.bmp"), replace, error));
+    EXPECT_NE(error.find("p.bmp.part-4-of-4 was replaced while it was joined"), std::string::npos)
+        << error;
+    EXPECT_FALSE(fs::exists(path("p.bmp")));
+    EXPECT_TRUE(has_parts("p.bmp"));
 }
 
 TEST_F(JoinRefusals, ForeignParts) {
