@@ -233,12 +233,14 @@ DeepReference::DeepReference(const DeepSpec &pic, long p) : DeepReference(pic, p
         return true;
     };
     for (;;) {
-        for (Mp *x : {&re, &im, &a, &b})
-            mpfr_set_prec(x->get(), prec);
-        deep_set_decimal(re, pic.re);
-        deep_set_decimal(im, pic.im);
-        deep_set_decimal(a, pic.a);
-        deep_set_decimal(b, pic.b);
+        if (round > 0) { // read again at the raised precision
+            for (Mp *x : {&re, &im, &a, &b})
+                mpfr_set_prec(x->get(), prec);
+            deep_set_decimal(re, pic.re);
+            deep_set_decimal(im, pic.im);
+            deep_set_decimal(a, pic.a);
+            deep_set_decimal(b, pic.b);
+        }
         double short_by = -INFINITY;
         Spread spread{spacing, radius, zq_flag != 1, zq_flag == 1 ? spacing : -INFINITY};
         Mp zero(prec);

@@ -43,16 +43,16 @@ ZqDrawing drawing(const RenderJob &job) {
 class RowRing {
   public:
     RowRing(const RenderJob &job, bool top_first, const RenderStripes &stripes, unsigned slots)
-        : job_(job), top_first_(top_first), stripes_(stripes), view_(zq_pass(drawing(job)).view),
-          pass_(zq_pass(drawing(job)).row), height_(stripes.height), stride_(row_stride(job)),
-          slots_(slots), bytes_(static_cast<std::size_t>(slots) * stride_), row_of_(slots) {
+        : job_(job), top_first_(top_first), stripes_(stripes), pass_(zq_pass(drawing(job))),
+          height_(stripes.height), stride_(row_stride(job)), slots_(slots),
+          bytes_(static_cast<std::size_t>(slots) * stride_), row_of_(slots) {
         for (Slot &s : row_of_)
             s.row.store(NO_ROW, std::memory_order_relaxed);
     }
 
     // rec: room for zq_row_length(comp_x) records, this worker's own.
     void work(std::uint32_t *rec) {
-        ZqRowInput in = pass_;
+        ZqRowInput in = pass_.row;
         for (;;) {
             const unsigned k = next_.fetch_add(1, std::memory_order_relaxed);
             if (k >= height_) return;
@@ -73,7 +73,7 @@ class RowRing {
     // slow rows still show progress.
     bool compute_and_write(std::uint32_t *rec, const RenderRows &sink,
                            const RenderProgress &progress) {
-        ZqRowInput in = pass_;
+        ZqRowInput in = pass_.row;
         auto last = std::chrono::steady_clock::now();
         unsigned done = 0;
         for (unsigned k = 0; k < height_; ++k) {
@@ -133,11 +133,12 @@ class RowRing {
         if (job_.rows) {
             job_.rows(cj, rec);
         } else {
-            zq_set_row(in, view_.h, job_.params.comp_y, cj, job_.params.cy);
+            zq_set_row(in, pass_.view.h, job_.params.comp_y, cj, job_.params.cy);
             zq_row(in, job_.ndp, rec);
         }
         std::uint8_t *row = slot(k % slots_);
-        const std::size_t n = dib_pack_row(rec, pass_.comp_x, dib_bit_count(job_.color_flag), row);
+        const std::size_t n =
+            dib_pack_row(rec, pass_.row.comp_x, dib_bit_count(job_.color_flag), row);
         std::memset(row + n, 0, stride_ - n);
     }
 
@@ -150,8 +151,7 @@ class RowRing {
     const RenderJob &job_;
     const bool top_first_;
     const RenderStripes stripes_;
-    const ZqView view_;
-    const ZqRowInput pass_;
+    const ZqPass pass_; // the drawing's view and what its rows share
     const unsigned height_;
     const std::uint32_t stride_;
     const unsigned slots_;
